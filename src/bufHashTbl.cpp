@@ -5,6 +5,7 @@
 #include <new>
 
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 BufHashTbl::BufHashTbl(int htSize) : HTSIZE(htSize), ht(nullptr) {
   // A count of 0 has no reciprocal and no chain to hash to; reject it as the
@@ -57,4 +58,5 @@ void BufHashTbl::removeEntry(const File* file, PageId pageNo) {
   delete entry;  // GCOVR_EXCL_BR_LINE: delete's own null test; entry is never null
 }
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

@@ -21,6 +21,7 @@
 // must serialise every operation on it.
 
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 // One entry of a chain.
 struct hashBucket {
@@ -233,4 +234,5 @@ inline void BufHashTbl::lookup(const File* file, PageId pageNo, FrameId& frameNo
   if (!tryLookup(file, pageNo, frameNo)) throwNotFound(file, pageNo);
 }
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

@@ -3,7 +3,10 @@
 #include <string>
 #include <utility>
 
+#include "types.h"
+
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 // The least of an open paged file that the frame table needs: a name for
 // error messages and a stable address. The address is the file's identity:
@@ -30,4 +33,5 @@ class File {
   std::string name_;  // the name given at construction
 };
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

@@ -10,6 +10,7 @@
 #include "bufHashTbl.h"
 
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 class BufHashTblPeer {
  public:
@@ -39,4 +40,5 @@ class BufHashTblPeer {
   }
 };
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

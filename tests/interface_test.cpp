@@ -10,10 +10,12 @@
 #include <exception>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "bufHashTbl.h"
 #include "exceptions/bad_buffer_exception.h"
+#include "exceptions/compose_message.h"
 #include "exceptions/insufficient_space_exception.h"
 #include "exceptions/invalid_page_exception.h"
 #include "exceptions/invalid_record_exception.h"
@@ -157,6 +159,37 @@ TEST(InterfaceTest, InsufficientSpaceAccessorsAreNotVirtual) {
   EXPECT_EQ(base.page_number(), 7u);
   EXPECT_EQ(base.space_requested(), 100u);
   EXPECT_EQ(base.space_available(), 20u);
+}
+
+// Callers' objects name every type of the library by its binary interface,
+// so that they fail to link with an archive of another one. A type declared
+// outside the interface's namespace would link against any release's archive.
+#define MORVANE_TEXT(name) #name
+#define MORVANE_NAME_OF(name) MORVANE_TEXT(name)
+
+template <typename T>
+void expectInTheInterface() {
+  const std::string abi = MORVANE_NAME_OF(MORVANE_ABI_NAMESPACE);
+  const std::string prefix = "N7morvane" + std::to_string(abi.size()) + abi;  // the Itanium mangling
+  EXPECT_EQ(std::string(typeid(T).name()).substr(0, prefix.size()), prefix) << typeid(T).name();
+}
+
+TEST(InterfaceTest, EveryTypeNamesTheBinaryInterface) {
+  expectInTheInterface<RecordId>();
+  expectInTheInterface<File>();
+  expectInTheInterface<hashBucket>();
+  expectInTheInterface<BufHashTbl>();
+  expectInTheInterface<detail::Decimal>();
+  expectInTheInterface<MorvaneException>();
+  expectInTheInterface<HashNotFoundException>();
+  expectInTheInterface<HashAlreadyPresentException>();
+  expectInTheInterface<HashTableException>();
+  expectInTheInterface<PagePinnedException>();
+  expectInTheInterface<BadBufferException>();
+  expectInTheInterface<InvalidPageException>();
+  expectInTheInterface<InvalidRecordException>();
+  expectInTheInterface<InsufficientSpaceException>();
+  expectInTheInterface<SlotInUseException>();
 }
 
 }  // namespace

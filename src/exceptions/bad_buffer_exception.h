@@ -4,6 +4,7 @@
 #include "morvane_exception.h"
 
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 // A buffer frame is in a bad state. Keeps the frame's three status flags as
 // the thrower saw them; the message does not show them. Message:
@@ -20,4 +21,5 @@ class BadBufferException : public MorvaneException {
   bool refbit;      // the frame's reference bit
 };
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

@@ -8,7 +8,11 @@
 #include <string>
 #include <string_view>
 
-namespace morvane::detail {
+#include "../types.h"
+
+namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
+namespace detail {
 
 // Plain decimal text of an unsigned number: no sign, fill, grouping or base
 // prefix, whatever locale the program has set. These are the digits that a
@@ -46,4 +50,6 @@ std::string composeMessage(const Pieces&... pieces) {
   return text;
 }
 
-}  // namespace morvane::detail
+}  // namespace detail
+}  // namespace MORVANE_ABI_NAMESPACE
+}  // namespace morvane

@@ -3,6 +3,7 @@
 #include "exceptions/compose_message.h"
 
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 HashAlreadyPresentException::HashAlreadyPresentException(const std::string& nameIn, PageId pageNoIn, FrameId frameNoIn)
     : MorvaneException(""), name(nameIn), pageNo(pageNoIn), frameNo(frameNoIn) {
@@ -11,4 +12,5 @@ HashAlreadyPresentException::HashAlreadyPresentException(const std::string& name
                              "frame:", detail::Decimal(frameNo), "is already present in the hash table.");
 }
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

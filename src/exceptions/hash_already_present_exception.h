@@ -6,6 +6,7 @@
 #include "morvane_exception.h"
 
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 // A (file, page) key is already in the frame table. Message:
 //   Entry corresponding to the hash value of file:<name>page:<page>frame:<frame>is already present in the hash table.
@@ -24,4 +25,5 @@ class HashAlreadyPresentException : public MorvaneException {
   const FrameId frameNo;  // the frame recorded for it
 };
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

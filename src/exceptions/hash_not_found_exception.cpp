@@ -3,6 +3,7 @@
 #include "exceptions/compose_message.h"
 
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 HashNotFoundException::HashNotFoundException(const std::string& nameIn, PageId pageNoIn)
     : MorvaneException(""), name(nameIn), pageNo(pageNoIn) {
@@ -10,4 +11,5 @@ HashNotFoundException::HashNotFoundException(const std::string& nameIn, PageId p
                                     "page: ", detail::Decimal(pageNo));
 }
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

@@ -6,6 +6,7 @@
 #include "morvane_exception.h"
 
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 // A (file, page) key is absent from the frame table. Message:
 //   The hash value is not present in the hash table for file: <name>page: <page>
@@ -23,4 +24,5 @@ class HashNotFoundException : public MorvaneException {
   const PageId pageNo;  // the page that was not found
 };
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "../types.h"
 #include "morvane_exception.h"
 
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 // The frame table could not store a new entry because its allocation yielded
 // a null pointer. A conforming operator new never does (it throws
@@ -15,4 +17,5 @@ class HashTableException : public MorvaneException {
   HashTableException();
 };
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

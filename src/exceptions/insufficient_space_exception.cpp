@@ -3,6 +3,7 @@
 #include "exceptions/compose_message.h"
 
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 InsufficientSpaceException::InsufficientSpaceException(PageId page_num, std::size_t requested, std::size_t available)
     : MorvaneException(""), page_number_(page_num), space_requested_(requested), space_available_(available) {
@@ -11,4 +12,5 @@ InsufficientSpaceException::InsufficientSpaceException(PageId page_num, std::siz
                                     " Available: ", detail::Decimal(space_available_), " bytes.");
 }
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

@@ -6,6 +6,7 @@
 #include "morvane_exception.h"
 
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 // A page has too little free space for a record. Message (no space before
 // "to", two after "record."):
@@ -25,4 +26,5 @@ class InsufficientSpaceException : public MorvaneException {
   const std::size_t space_available_;  // bytes free in the page
 };
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

@@ -3,6 +3,7 @@
 #include "exceptions/compose_message.h"
 
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 InvalidPageException::InvalidPageException(PageId requested_number, const std::string& file)
     : MorvaneException(""), page_number_(requested_number), filename_(file) {
@@ -10,4 +11,5 @@ InvalidPageException::InvalidPageException(PageId requested_number, const std::s
                                     detail::Decimal(page_number_), " from file '", filename_, "'");
 }
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

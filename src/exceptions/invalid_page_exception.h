@@ -6,6 +6,7 @@
 #include "morvane_exception.h"
 
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 // A page was requested that the file does not have. Keeps its own copy of
 // the file name. Message:
@@ -26,4 +27,5 @@ class InvalidPageException : public MorvaneException {
   const std::string filename_;  // copy of the file's name
 };
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

@@ -3,6 +3,7 @@
 #include "exceptions/compose_message.h"
 
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 InvalidRecordException::InvalidRecordException(const RecordId& rec_id, PageId page_num)
     : MorvaneException(""), record_id_(rec_id), page_number_(page_num) {
@@ -11,4 +12,5 @@ InvalidRecordException::InvalidRecordException(const RecordId& rec_id, PageId pa
       ", slot=", detail::Decimal(record_id_.slot_number), "} from page ", detail::Decimal(page_number_));
 }
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

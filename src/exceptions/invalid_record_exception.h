@@ -4,6 +4,7 @@
 #include "morvane_exception.h"
 
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 // A record identifier does not name a record of the page. Message:
 //   Request made for an invalid record. Record {page=<page>, slot=<slot>} from page <page_num>
@@ -22,4 +23,5 @@ class InvalidRecordException : public MorvaneException {
   const PageId page_number_;  // the page it was looked for in
 };
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

@@ -1,6 +1,7 @@
 #include "exceptions/morvane_exception.h"
 
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 MorvaneException::MorvaneException(const std::string& msg) : message_(msg) {}
 
@@ -10,4 +11,5 @@ const char* MorvaneException::what() const noexcept { return message_.c_str(); }
 
 const std::string& MorvaneException::message() const { return message_; }
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

@@ -3,7 +3,10 @@
 #include <exception>
 #include <string>
 
+#include "../types.h"
+
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 // Root of every error the library and the storage engine raise. Each error
 // carries one finished, human-readable message, composed once when the error
@@ -30,4 +33,5 @@ class MorvaneException : public std::exception {
   std::string message_;
 };
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

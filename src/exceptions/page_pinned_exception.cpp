@@ -3,6 +3,7 @@
 #include "exceptions/compose_message.h"
 
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 PagePinnedException::PagePinnedException(const std::string& nameIn, PageId pageNoIn, FrameId frameNoIn)
     : MorvaneException(""), name(nameIn), pageNo(pageNoIn), frameNo(frameNoIn) {
@@ -10,4 +11,5 @@ PagePinnedException::PagePinnedException(const std::string& nameIn, PageId pageN
                                     "frame: ", detail::Decimal(frameNo));
 }
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

@@ -6,6 +6,7 @@
 #include "morvane_exception.h"
 
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 // A page of a file is already pinned in a buffer frame. Message (two spaces
 // after "file:"):
@@ -25,4 +26,5 @@ class PagePinnedException : public MorvaneException {
   const FrameId frameNo;  // the frame that holds it
 };
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

@@ -3,6 +3,7 @@
 #include "exceptions/compose_message.h"
 
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 SlotInUseException::SlotInUseException(PageId page_num, SlotId slot_num)
     : MorvaneException(""), page_number_(page_num), slot_number_(slot_num) {
@@ -10,4 +11,5 @@ SlotInUseException::SlotInUseException(PageId page_num, SlotId slot_num)
                                     " Page: ", detail::Decimal(page_number_), " Slot: ", detail::Decimal(slot_number_));
 }
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

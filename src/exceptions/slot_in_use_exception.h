@@ -4,6 +4,7 @@
 #include "morvane_exception.h"
 
 namespace morvane {
+inline namespace MORVANE_ABI_NAMESPACE {
 
 // Data was to be inserted into a slot that is already occupied. Message:
 //   Attempt to insert data to a slot that is currently in use. Page: <page> Slot: <slot>
@@ -20,4 +21,5 @@ class SlotInUseException : public MorvaneException {
   const SlotId slot_number_;  // the occupied slot
 };
 
+}  // namespace MORVANE_ABI_NAMESPACE
 }  // namespace morvane

@@ -1,0 +1,41 @@
+// Records 100 pages and finds each again. With an argument, also loads that
+// shared object and runs its morvanePluginProbe (plugin.cpp), which must give
+// frame 9. Exits 0 only if every step gave what it should; if loading fails,
+// prints dlerror()'s text and exits 3.
+//
+// Built against one release's headers and linked with another's archive, it
+// must not link at all (tests/consumer/abi_check.sh).
+
+#include <dlfcn.h>
+#include <morvane/bufHashTbl.h>
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+  const morvane::File file("probe.db");
+  morvane::BufHashTbl table(morvane::BufHashTbl::bucketCountFor(100));
+  for (morvane::PageId page = 0; page < 100; ++page) table.insert(&file, page, page + 1000);
+  for (morvane::PageId page = 0; page < 100; ++page) {
+    morvane::FrameId frame = 0;
+    if (!table.tryLookup(&file, page, frame) || frame != page + 1000) {
+      std::cout << "probe FAILED: page " << page << " not found as inserted\n";
+      return 1;
+    }
+  }
+  if (argc > 1) {
+    void* plugin = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (plugin == nullptr) {
+      std::cout << dlerror() << '\n';
+      return 3;
+    }
+    auto* probe = reinterpret_cast<long (*)()>(dlsym(plugin, "morvanePluginProbe"));
+    const long frame = probe != nullptr ? probe() : -2;
+    dlclose(plugin);
+    if (frame != 9) {
+      std::cout << "probe FAILED: the plugin gave " << frame << '\n';
+      return 1;
+    }
+  }
+  std::cout << "probe ok\n";
+  return 0;
+}
