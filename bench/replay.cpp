@@ -7,8 +7,8 @@
 // reports the median time per access and the median over rounds of each page
 // table's time relative to the frame table's tryLookup in the same round.
 //
-//   morvane_replay FRAMES [TRACE] [--chains N] [--sweep] [--rounds N] [--accesses N]
-//   morvane_replay FRAMES --synthetic NAME [--chains N] [--sweep] [--rounds N] [--accesses N]
+//   morvane_replay FRAMES [TRACE] [--chains N] [--spacing N] [--sweep] [--rounds N] [--accesses N]
+//   morvane_replay FRAMES --synthetic NAME [--chains N] [--spacing N] [--sweep] [--rounds N] [--accesses N]
 //
 // FRAMES is a frame count, or P% for P percent of the trace's distinct pages.
 // TRACE holds one access per line, "FILE PAGE" in decimal; without it, or
@@ -18,9 +18,13 @@
 // under the table's formula reserve the table's count, as they are defined
 // to, the others reserve FRAMES. --sweep times the table alone over chain
 // counts from a quarter of FRAMES to 8 times it, primes and powers of two,
-// against the recommended count in the same round. --rounds sets the number
-// of timed rounds (7). --accesses replays only the first N accesses, the pool
-// still sized from the whole trace: a quick check, not a measurement.
+// against the recommended count in the same round. --spacing places the File
+// objects N bytes apart in one block, sizeof(File) apart by default, as an
+// array of them lies. --rounds sets the number of timed rounds (7).
+// --accesses replays only the first N accesses, the pool still sized from the
+// whole trace: a quick check, not a measurement. Besides the times, it prints
+// how many of the table's chains hold an entry after the replay, and the
+// longest.
 //
 // Exits 1 if the page tables disagree on any access, 2 on bad usage or input.
 
@@ -33,15 +37,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <iostream>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
+#include "buf_hash_tbl_peer.h"
 #include "processor.h"
+#include "spaced_files.h"
 #include "structures.h"
 
 namespace morvane::bench {
@@ -111,6 +117,7 @@ class ClockPool {
         std::count_if(frames_.begin(), frames_.end(), [](const Frame& f) { return f.valid; }));
   }
   std::size_t bucketCount() const { return table_.bucketCount(); }
+  const PageTable& pageTable() const { return table_; }
 
  private:
   struct Frame {
@@ -138,9 +145,11 @@ struct Request {
 
 // What a checking replay saw besides the outcomes.
 struct Footprint {
-  std::size_t buckets = 0;      // the page table's chains, buckets or slots
-  double bytesPerPage = 0;      // its heap per resident page at the end
-  std::size_t validFrames = 0;  // resident pages at the end
+  std::size_t buckets = 0;       // the page table's chains, buckets or slots
+  double bytesPerPage = 0;       // its heap per resident page at the end
+  std::size_t validFrames = 0;   // resident pages at the end
+  std::size_t chainsInUse = 0;   // the table's chains that hold an entry at the end; 0 for a map
+  std::size_t longestChain = 0;  // the entries of its longest chain then
 };
 
 using Run = std::uint64_t (*)(const std::vector<Request>& requests, std::size_t frameCount, int sizing,
@@ -162,6 +171,14 @@ std::uint64_t replay(const std::vector<Request>& requests, std::size_t frameCoun
     const std::size_t valid = pool.validFrames();
     *footprint = {pool.bucketCount(),
                   static_cast<double>(pool.tableHeap()) / static_cast<double>(std::max<std::size_t>(valid, 1)), valid};
+    if constexpr (std::is_same_v<PageTable, Table>) {
+      const BufHashTbl& table = pool.pageTable().table();
+      for (int i = 0; i < BufHashTblPeer::bucketCount(table); ++i) {
+        const std::size_t length = BufHashTblPeer::chain(table, i).size();
+        footprint->chainsInUse += length > 0 ? 1 : 0;
+        footprint->longestChain = std::max(footprint->longestChain, length);
+      }
+    }
   }
   return hits;
 }
@@ -366,6 +383,7 @@ struct Options {
   std::string trace = "-";
   std::string synthetic;
   long chains = 0;  // 0: bucketCountFor(frames)
+  long spacing = sizeof(File);
   bool sweep = false;
   long accesses = 0;  // 0: all
 };
@@ -377,6 +395,8 @@ bool parse(int argc, char** argv, Options& options) {
     if (arg == "--chains" && i + 1 < argc) {
       options.chains = std::atol(argv[++i]);
       if (options.chains < 1 || options.chains > INT_MAX) return false;
+    } else if (arg == "--spacing" && i + 1 < argc) {
+      options.spacing = std::atol(argv[++i]);
     } else if (arg == "--synthetic" && i + 1 < argc) {
       options.synthetic = argv[++i];
     } else if (arg == "--rounds" && i + 1 < argc) {
@@ -404,8 +424,8 @@ bool parse(int argc, char** argv, Options& options) {
 int run(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
-    std::cerr << "usage: morvane_replay FRAMES|P% [TRACE | --synthetic NAME] [--chains N] [--sweep] [--rounds N] "
-                 "[--accesses N]\n";
+    std::cerr << "usage: morvane_replay FRAMES|P% [TRACE | --synthetic NAME] [--chains N] [--spacing N] [--sweep] "
+                 "[--rounds N] [--accesses N]\n";
     return 2;
   }
   std::vector<Access> trace;
@@ -442,16 +462,21 @@ int run(int argc, char** argv) {
     trace.resize(static_cast<std::size_t>(options.accesses));
   }
 
-  // Files allocated together, sizeof(File) apart in blocks, as an engine that
-  // opens its files at start-up would have them.
-  std::deque<File> files;
-  for (std::uint32_t f = 0; f < fileCount; ++f) files.emplace_back("file" + std::to_string(f));
+  // One block of Files, as an engine that opens its files at start-up would
+  // have them: sizeof(File) apart, or --spacing apart.
+  const auto spacing = static_cast<std::size_t>(std::max(options.spacing, 0L));
+  if (!SpacedFiles::fits(fileCount, spacing)) {
+    std::cerr << "--spacing " << options.spacing << " must be at least " << sizeof(File) << " and a multiple of "
+              << alignof(File) << '\n';
+    return 2;
+  }
+  const SpacedFiles files(fileCount, spacing);
   std::vector<Request> requests;
   requests.reserve(trace.size());
-  for (const Access& a : trace) requests.push_back({&files[a.file], a.page});
-  std::printf("%zu accesses to %zu distinct pages of %zu files%s%s; %zu frames\n", trace.size(), distinct.size(),
-              distinctFiles.size(), options.synthetic.empty() ? "" : ", synthetic ", options.synthetic.c_str(),
-              frameCount);
+  for (const Access& a : trace) requests.push_back({files[a.file], a.page});
+  std::printf("%zu accesses to %zu distinct pages of %zu files%s%s; %zu frames; Files %zu bytes apart\n", trace.size(),
+              distinct.size(), distinctFiles.size(), options.synthetic.empty() ? "" : ", synthetic ",
+              options.synthetic.c_str(), frameCount, spacing);
   std::printf("processor: %s\n", processorName().c_str());
   if (options.sweep) return sweep(requests, frameCount);
 
@@ -505,8 +530,11 @@ int run(int argc, char** argv) {
       "outcome at every access\n",
       static_cast<unsigned long long>(hits), hitPercent, static_cast<unsigned long long>(evictions),
       footprints[0].validFrames);
-  std::printf("table: %d chains (%s); maps under its formula reserve that many, the others %zu\n", chains,
-              options.chains > 0 ? "--chains" : "bucketCountFor(frames)", frameCount);
+  std::printf(
+      "table: %d chains (%s), %zu of them in use at the end, the longest holding %zu; maps under its "
+      "formula reserve that many, the others %zu\n",
+      chains, options.chains > 0 ? "--chains" : "bucketCountFor(frames)", footprints[0].chainsInUse,
+      footprints[0].longestChain, frameCount);
   std::printf(
       "median of %d rounds; 'x table' is the median over rounds of time / BufHashTbl tryLookup's time;\n"
       "'heap/page' is the page table's heap after the checking replay per resident page\n",

@@ -98,6 +98,7 @@ class Table {
   void remove(const File* file, PageId page) { table_.remove(file, page); }
   bool find(const File* file, PageId page, FrameId& frame) const { return table_.tryLookup(file, page, frame); }
   std::size_t bucketCount() const { return buckets_; }
+  const BufHashTbl& table() const { return table_; }
   // The throwing path: lookup, and a miss arrives as HashNotFoundException.
   // Not inlined, so that the handler sits in a small frame of its own, as in
   // the baseline that throws an empty std::exception: the cost of finding a
