@@ -57,10 +57,13 @@ class BufHashTbl {
   // steps of 8 and sizeof(File) apart when allocated together) piles them
   // into a fraction of the chains, and a power of two piles them worst. A
   // prime avoids that, and more chains per frame shorten the chains that
-  // remain, with little gain past 4 (docs/performance.md measures both). The
-  // cost is one 8-byte chain head per chain: 8 * kChainsPerFrame bytes per
-  // frame beside the 32 that each resident page's entry takes from the
-  // allocator.
+  // remain, with little gain past 4 (docs/performance.md measures both). No
+  // count separates keys whose sums are equal, as pages of files paged from
+  // 0 are when their File objects lie close together; placing the Files
+  // farther apart than their page ranges does (docs/performance.md, File
+  // placement). The cost is one 8-byte chain head per chain:
+  // 8 * kChainsPerFrame bytes per frame beside the 32 that each resident
+  // page's entry takes from the allocator.
   static constexpr int kChainsPerFrame = 4;
 
   // The recommended bucket count for a buffer pool of `frames` frames: the
@@ -136,6 +139,11 @@ class BufHashTbl {
   // "Faster remainder by direct computation", 2019): the low 64 bits of
   // sum * reciprocalOf(count) are the fractional part of sum / count, and the
   // bits of that fraction times count above the 64th are the remainder.
+  // Exact for every 32-bit sum and every count from 2 to INT_MAX: the paper
+  // proves it for N-bit sums with a fraction of F >= N + L bits, where
+  // 2^(L-1) < count <= 2^L; here N = 32, L <= 31 and F = 64. For a count of
+  // 1 the reciprocal wraps to 0, so the fraction and the remainder are 0, as
+  // sum % 1 is.
   // Requires count >= 1 and reciprocal == reciprocalOf(count).
   static constexpr std::uint32_t remainderOf(std::uint32_t sum, std::uint64_t reciprocal, std::uint32_t count) noexcept;
 
