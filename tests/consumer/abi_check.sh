@@ -44,7 +44,7 @@ for headers in old new; do
       [ $headers != $archive ] || { cat "$work/link.log"; echo "$what: does not link"; exit 1; }
       undefined=$(grep -m 1 -o "undefined reference to \`morvane::[^']*" "$work/link.log") ||
         { cat "$work/link.log"; echo "$what: failed to link, but not on an undefined morvane symbol"; exit 1; }
-      printf '%-44s does not link: %s\n' "$what:" "${undefined#undefined reference to \`}'"
+      printf '%-44s does not link: %s\n' "$what:" "${undefined#undefined reference to \`}"
     fi
   done
 done
