@@ -27,7 +27,7 @@
 
 #include "file.h"
 #include "processor.h"
-#include "spaced_files.h"
+#include "placement.h"
 
 namespace morvane::bench {
 namespace {
@@ -162,9 +162,9 @@ void measureSpacing(const char* spacing, std::size_t count) {
     return files;
   });
   measure("one block, N apart", spacing, count, [](std::size_t n) {
-    auto* block = new SpacedFiles(static_cast<std::uint32_t>(n), N);
+    auto* block = new FileBlock(static_cast<std::uint32_t>(n), N);
     std::vector<const File*> files;
-    for (std::uint32_t f = 0; f < n; ++f) files.push_back((*block)[f]);
+    for (std::uint32_t f = 0; f < n; ++f) files.push_back(block->emplace(f, "file" + std::to_string(f)));
     return files;
   });
 }

@@ -56,37 +56,49 @@ def fmt(value, digits=2):
     return "—" if value is None else f"{value:.{digits}f}"
 
 
+def op_sizes(runs):
+    return sorted({(int(m.group(1)), int(m.group(2)))
+                   for n in runs for m in [re.search(r"entries:(\d+)/files:(\d+)$", n)] if m})
+
+
 def table(runs, context):
-    structures = [s for s in LABELS if any(f"<{s}>" in n for n in runs)]
+    """Prints what the run holds, section by section; a section whose
+    benchmarks the run lacks (a filtered run) is left out."""
+    if not runs:
+        print("no benchmark runs in this file")
+        return
     print(f"{context.get('date', '?')}, {context.get('processor', 'processor not recorded')}, "
           f"{context.get('num_cpus', '?')} CPUs; medians of {max(len(r) for r in runs.values())} repetitions; "
           f"ns per operation, and (× table) the ratio of medians to BufHashTbl's")
-    print("| operation | entries | files | " + " | ".join(LABELS[s] for s in structures) + " |")
-    print("|---|---:|---:|" + "---:|" * len(structures))
-    sizes = sorted({(int(m.group(1)), int(m.group(2)))
-                    for n in runs for m in [re.search(r"entries:(\d+)/files:(\d+)$", n)] if m})
+    structures = [s for s in LABELS if any(f"<{s}>" in n for n in runs)]
+    rows = []
     for op in OPS:
-        for entries, files in sizes:
+        for entries, files in op_sizes(runs):
             values = [median(runs, name(op, s, entries, files)) for s in structures]
-            if values[0] is None:
-                continue
-            cells = [fmt(values[0])] + [f"{fmt(v)} (×{fmt(ratio(v, values[0]))})" for v in values[1:]]
-            print(f"| {op} | {entries} | {files} | " + " | ".join(cells) + " |")
+            if values and values[0] is not None:
+                cells = [fmt(values[0])] + [f"{fmt(v)} (×{fmt(ratio(v, values[0]))})" for v in values[1:]]
+                rows.append(f"| {op} | {entries} | {files} | " + " | ".join(cells) + " |")
+    if rows:
+        print("| operation | entries | files | " + " | ".join(LABELS[s] for s in structures) + " |")
+        print("|---|---:|---:|" + "---:|" * len(structures))
+        print("\n".join(rows))
     print()
     for files in (1, 8):
         row = [median(runs, name("bytesPerEntry", s, 1 << 20, files) + "/iterations:1", "bytes_per_entry", 1)
                for s in structures]
-        if row[0] is not None:
+        if row and row[0] is not None:
             print(f"bytes per entry at 1048576 entries over {files} file(s): " +
                   ", ".join(f"{LABELS[s]} {fmt(v, 1)}" for s, v in zip(structures, row)))
     empty = median(runs, "throwEmptyException")
     for files in (1, 8):
         miss = median(runs, name("missLookup", "Table", 1024, files))
-        print(f"throwing miss (1024 entries, {files} file(s)) / throwing an empty std::exception: "
-              f"{fmt(ratio(miss, empty))}")
-    print(f"string-stream-composed error / throwing an empty std::exception: "
-          f"{fmt(ratio(median(runs, 'throwStreamComposedException'), empty))}")
-    print(f"empty std::exception thrown and caught: {fmt(empty, 0)} ns")
+        if miss is not None and empty is not None:
+            print(f"throwing miss (1024 entries, {files} file(s)) / throwing an empty std::exception: "
+                  f"{fmt(ratio(miss, empty))}")
+    if empty is not None:
+        print(f"string-stream-composed error / throwing an empty std::exception: "
+              f"{fmt(ratio(median(runs, 'throwStreamComposedException'), empty))}")
+        print(f"empty std::exception thrown and caught: {fmt(empty, 0)} ns")
     for run in sorted((n for n in runs if n.startswith("bucketCountFor/frames:")), key=lambda n: int(n.split(":")[1])):
         print(f"bucketCountFor({run.split(':')[1]}): {fmt(median(runs, run), 0)} ns")
     counts = sorted({int(n.split(":")[1]) for n in runs if n.startswith("remainder")})
@@ -96,18 +108,25 @@ def table(runs, context):
         for count in counts:
             division, reciprocal = (median(runs, f"remainder{mode}<{kind}>/count:{count}")
                                     for kind in ("Division", "Reciprocal"))
-            print(f"| {mode.lower()} | {count} | {fmt(division)} | {fmt(reciprocal)} | "
-                  f"×{fmt(ratio(division, reciprocal))} |")
+            if division is not None or reciprocal is not None:
+                print(f"| {mode.lower()} | {count} | {fmt(division)} | {fmt(reciprocal)} | "
+                      f"×{fmt(ratio(division, reciprocal))} |")
 
 
 def plot(runs, context, out):
+    """Plots each operation over one file against the entries; returns False,
+    plotting nothing, where the run holds none of them."""
     structures = [s for s in LABELS if any(f"<{s}>" in n for n in runs)]
-    ops = ("hitRandom", "hitPageOrder", "missFind", "insert", "remove")
+    ops = [op for op in ("hitRandom", "hitPageOrder", "missFind", "insert", "remove")
+           if any(n.startswith(f"{op}<") and n.endswith("/files:1") for n in runs)]
+    if not ops:
+        return False
     with tempfile.TemporaryDirectory() as tmp:
         terminal = ("pngcairo size 1500,380 font 'sans,10'" if out.endswith(".png")
                     else "svg size 1500,380 font 'sans,11'")
         commands = [f"set terminal {terminal} noenhanced", f"set output '{out}'",
-                    f"set multiplot layout 1,5 title 'median ns per operation, 1 file ({context.get('date', '')[:10]})'",
+                    f"set multiplot layout 1,{len(ops)} title 'median ns per operation, 1 file, on "
+                    f"{context.get('processor', 'processor not recorded')} ({context.get('date', '')[:10]})'",
                     "set logscale xy", "set key top left Left reverse font ',8'",
                     "set xlabel 'entries'", "set xrange [512:2097152]",
                     "set xtics ('1 Ki' 1024, '64 Ki' 65536, '1 Mi' 1048576)"]
@@ -124,6 +143,7 @@ def plot(runs, context, out):
             commands += [f"set title '{op}'", "set ylabel 'ns per operation'", "plot " + ", ".join(series)]
         commands.append("unset multiplot")
         subprocess.run(["gnuplot"], input="\n".join(commands), text=True, check=True)
+    return True
 
 
 def main():
@@ -131,8 +151,8 @@ def main():
         sys.exit(__doc__)
     runs, context = load(sys.argv[1])
     table(runs, context)
-    if len(sys.argv) == 3:
-        plot(runs, context, sys.argv[2])
+    if len(sys.argv) == 3 and not plot(runs, context, sys.argv[2]):
+        print(f"no operation over one file in this run: {sys.argv[2]} not plotted")
 
 
 if __name__ == "__main__":

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "buf_hash_tbl_peer.h"
+#include "placement.h"
 #include "processor.h"
 #include "structures.h"
 
@@ -26,15 +27,22 @@ namespace morvane::bench {
 namespace {
 
 // `entries` keys spread round-robin over `files` File objects, page numbers
-// counting up from 0 within each file. Structures are filled in one random
+// counting up from 0 within each file. The Files are placed as the README
+// recommends for files paged from 0: through new of a class declared
+// alignas(kFileSpacing), a power of two above every page a key or an absent
+// key has, so that no two files' keys share a hash sum. Structures are filled in one random
 // order and probed in another, so that neither the probes nor a map's links
 // between nodes walk memory in allocation order.
+constexpr std::size_t kFileSpacing = std::size_t{1} << 18;  // absent pages reach 2 * 2^20 / 8
+
 struct Workload {
   Workload(std::size_t entries, std::size_t fileCount) : buckets(bucketsFor(entries)) {
-    for (std::size_t f = 0; f < fileCount; ++f) files.emplace_back("file" + std::to_string(f));
+    for (std::size_t f = 0; f < fileCount; ++f) {
+      files.push_back(std::make_unique<AlignedFile<kFileSpacing>>("file" + std::to_string(f)));
+    }
     keys.reserve(entries);
     for (std::size_t i = 0; i < entries; ++i)
-      keys.push_back({&files[i % fileCount], static_cast<PageId>(i / fileCount)});
+      keys.push_back({files[i % fileCount].get(), static_cast<PageId>(i / fileCount)});
     shuffled = keys;
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937_64(42));
     insertion = keys;
@@ -49,7 +57,7 @@ struct Workload {
     for (const Key& key : insertion) structure.insert(key.file, key.page, key.page);
   }
 
-  std::deque<File> files;
+  std::vector<std::unique_ptr<File>> files;
   int buckets;
   std::vector<Key> keys;       // page order
   std::vector<Key> shuffled;   // random order
@@ -86,6 +94,8 @@ void reportPerOp(benchmark::State& state, std::size_t opsPerIteration) {
                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// A hit through each structure's plain find, the table's tryLookup, timed
+// alike; the throwing path is timed on misses, where it differs.
 template <typename Structure, bool kRandomOrder>
 void hit(benchmark::State& state) {
   const Workload& load = workload(state);
@@ -95,7 +105,7 @@ void hit(benchmark::State& state) {
   for (auto _ : state) {
     FrameId frame = 0;
     const Key& key = probes[i];
-    benchmark::DoNotOptimize(structure.throwingFind(key.file, key.page, frame));
+    benchmark::DoNotOptimize(structure.find(key.file, key.page, frame));
     benchmark::DoNotOptimize(frame);
     if (++i == probes.size()) i = 0;
   }
@@ -150,23 +160,16 @@ void remove(benchmark::State& state) {
   reportPerOp(state, load.keys.size());
 }
 
-// Heap bytes in use: small blocks plus those glibc maps on their own (a large
-// bucket or slot array).
-std::size_t heapBytes() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
-
 // Heap bytes per entry of a structure holding state.range(0) entries, bucket
 // array and allocator overhead included.
 template <typename Structure>
 void bytesPerEntry(benchmark::State& state) {
   const Workload& load = workload(state);
   for (auto _ : state) {
-    const std::size_t before = heapBytes();
+    const std::size_t before = heapInUse();
     Structure structure(load.buckets);
     load.fill(structure);
-    const std::size_t after = heapBytes();
+    const std::size_t after = heapInUse();
     state.counters["bytes_per_entry"] = static_cast<double>(after - before) / static_cast<double>(load.keys.size());
   }
 }

@@ -25,8 +25,10 @@ install(EXPORT morvaneTargets NAMESPACE morvane:: DESTINATION ${MORVANE_CMAKE_DI
 
 configure_package_config_file(cmake/morvaneConfig.cmake.in ${PROJECT_BINARY_DIR}/morvaneConfig.cmake
   INSTALL_DESTINATION ${MORVANE_CMAKE_DIR})
+# A patch release keeps the binary interface; a minor release may change it
+# (CHANGELOG.md): the package answers a request for its own major.minor only.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/morvaneConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
+  COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/morvaneConfig.cmake ${PROJECT_BINARY_DIR}/morvaneConfigVersion.cmake
   DESTINATION ${MORVANE_CMAKE_DIR})
 

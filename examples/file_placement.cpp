@@ -7,11 +7,13 @@
 // way round modulo 2^32, by more than the other file's largest page, no two
 // keys of different files have one sum. Declared alignas(kSpacing), the
 // engine's file objects lie at least kSpacing apart, which is enough for
-// files of at most kSpacing pages.
+// files of at most kSpacing pages; a file that grows past that shares sums
+// with its neighbours again, so the engine checks it where a file grows.
 
 #include <morvane/bufHashTbl.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -30,8 +32,19 @@ constexpr std::size_t kSpacing = 8192;
 // honour it since C++17. Neither copied nor moved, like morvane::File.
 class alignas(kSpacing) PagedFile : public morvane::File {
  public:
-  PagedFile(std::string path, morvane::PageId pages) : morvane::File(std::move(path)), pages_(pages) {}
+  PagedFile(std::string path, morvane::PageId pages) : morvane::File(std::move(path)), pages_(pages) {
+    assert(pages <= kSpacing && "a file larger than the placement's spacing");
+  }
   morvane::PageId pages() const { return pages_; }
+
+  // Extends the file to `pages` pages. The placement holds while the largest
+  // page, pages - 1, stays below kSpacing; past it, this file's keys meet the
+  // next file's and lookups slow down without a word, so a debug build stops
+  // here instead.
+  void grow(morvane::PageId pages) {
+    assert(pages <= kSpacing && "a file outgrew its placement: raise kSpacing");
+    pages_ = pages;
+  }
 
  private:
   morvane::PageId pages_;  // pages in the file
@@ -78,5 +91,12 @@ int main() {
     }
   }
   std::cout << frame << " pages recorded and found\n";
+
+  // The first file grows to kSpacing pages, as far as the placement allows;
+  // one page more would stop a debug build in grow().
+  auto& first = static_cast<engine::PagedFile&>(*files.front());
+  first.grow(engine::kSpacing);
+  std::cout << first.filename() << " grew to " << first.pages() << " pages, its largest page still below "
+            << engine::kSpacing << '\n';
   return 0;
 }

@@ -168,8 +168,9 @@ class BufHashTbl {
   int HTSIZE;  // number of chains, >= 1, fixed for the table's life
   // HTSIZE chain heads, owned with every entry they reach. They end one
   // block whose first kReciprocalSlots slots hold reciprocalOf(HTSIZE),
-  // written once by the constructor and read by hash() with memcpy: the
-  // table divides by nothing, yet holds only these two members.
+  // computed once by the constructor (with a division, as bucketCountFor
+  // divides) and read by hash() with memcpy: no operation divides, yet the
+  // table holds only these two members.
   hashBucket** ht;
 
   // The slots, each of a chain head's size, ahead of ht[0] that hold

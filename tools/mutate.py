@@ -4,7 +4,8 @@ scratch copy of the tree, rebuilds incrementally and runs the whole test
 suite against it. A mutant is killed when the suite fails: a failed test, a
 crash, a sanitizer report (the build runs under AddressSanitizer,
 LeakSanitizer and UndefinedBehaviorSanitizer, so an overflow or a leak
-counts) or a test program that runs past its timeout. One worker per core,
+counts) or a test program that runs past its timeout (ten times what the
+unmutated suite took, two minutes at least). One worker per core (--jobs),
 each with a scratch tree and build of its own, takes the mutants in turn.
 
   tools/mutate.py [--filter TEXT]... [--jobs N] [--keep] [--work DIR]
@@ -29,7 +30,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CATALOGUE = os.path.join(ROOT, "tools", "mutants.txt")
 SANITIZE = "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 TEST_PROGRAMS = ("morvane_tests", "morvane_alloc_failure_tests", "morvane_demo_test")
-TIMEOUT = 30  # seconds for the test programs; a mutant that loops is killed by it
+# A mutant that loops is killed by the timeout, which must therefore sit far
+# above what the suite takes on a loaded machine: TIMEOUT_FACTOR times what
+# the unmutated suite took in the same worker, and never below TIMEOUT_FLOOR.
+TIMEOUT_FLOOR = 120  # seconds
+TIMEOUT_FACTOR = 10
 ENV = dict(os.environ, ASAN_OPTIONS="detect_leaks=1", UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1")
 
 # `edits` is a tuple of (original, replacement) pairs, applied together: one
@@ -107,16 +112,16 @@ def build(build_dir):
     return run(["cmake", "--build", build_dir])
 
 
-def suite(build_dir):
+def suite(build_dir, timeout):
     """The test programs that fail, joined, or None if all pass. The main
     suite runs first, stopping at its first failure, which kills most mutants
-    at once; only if it passes do the others run, side by side. Each stops at
-    its timeout."""
+    at once; only if it passes do the others run, side by side. Each stops
+    after `timeout` seconds."""
     def run_all(programs):
         started = [(program, subprocess.Popen([os.path.join(build_dir, "tests", program), "--gtest_fail_fast"],
                                               env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
                    for program in programs]
-        deadline = time.monotonic() + TIMEOUT
+        deadline = time.monotonic() + timeout
         failed = []
         for program, process in started:
             try:
@@ -159,15 +164,18 @@ def prepare(work, worker):
 
 
 def unmutated_passes(build_dir, when):
-    """None if the unmutated tree builds and passes, else what went wrong."""
+    """(None, seconds the suite took) if the unmutated tree builds and passes,
+    else (what went wrong, None)."""
     status, output = build(build_dir)
     if status != 0:
-        return f"the unmutated tree does not build ({when}):\n" + output
-    failed = suite(build_dir)
+        return f"the unmutated tree does not build ({when}):\n" + output, None
+    began = time.monotonic()
+    failed = suite(build_dir, 3600)
+    took = time.monotonic() - began
     if failed:
-        return f"the unmutated tree fails {failed} ({when})"
-    print(f"unmutated tree in {build_dir}: builds and passes ({when})", flush=True)
-    return None
+        return f"the unmutated tree fails {failed} ({when})", None
+    print(f"unmutated tree in {build_dir}: builds and passes in {took:.1f} s ({when})", flush=True)
+    return None, took
 
 
 class Worker(threading.Thread):
@@ -185,7 +193,8 @@ class Worker(threading.Thread):
         except SystemExit as failure:  # sys.exit in a thread ends only the thread: report it
             self.error = str(failure.code)
             return
-        self.error = unmutated_passes(build_dir, "before")
+        self.error, took = unmutated_passes(build_dir, "before")
+        timeout = max(TIMEOUT_FLOOR, TIMEOUT_FACTOR * (took or 0))
         while self.error is None:
             try:
                 m = self.todo.get_nowait()
@@ -198,7 +207,7 @@ class Worker(threading.Thread):
                 f.write(mutated(original, m))
             began = time.monotonic()
             status, output = build(build_dir)
-            failed = suite(build_dir) if status == 0 else None
+            failed = suite(build_dir, timeout) if status == 0 else None
             with open(target, "w") as f:
                 f.write(original)
             self.results.append((m, status, output, failed, time.monotonic() - began))
@@ -210,7 +219,7 @@ class Worker(threading.Thread):
                 verdict = f"equivalent: {m.equivalent}" if m.equivalent else "SURVIVED"
             print(f"{time.monotonic() - began:5.1f} s  {m.path}: {m.description}: {verdict}", flush=True)
         if self.error is None:
-            self.error = unmutated_passes(build_dir, "after")
+            self.error = unmutated_passes(build_dir, "after")[0]
 
 
 def main():

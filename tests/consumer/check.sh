@@ -45,7 +45,7 @@ cmake_consumer() {
   local via=$1
   shift
   cmake_project "$via" "$consumer" -DMORVANE_VIA="$via" -DMORVANE_SOURCE_DIR="$root" \
-    -DMORVANE_EXPECTED_VERSION=$expected "$@"
+    -DMORVANE_REQUEST="$major.$minor" -DMORVANE_EXPECTED_VERSION=$expected "$@"
   printf '%-13s ' "$via:"
   "$work/$via/consumer" "$work/$via/morvane_plugin.so"
 }
@@ -109,11 +109,38 @@ family_and_null_file() {
   echo "null File:    a Debug program stops on the assert in insert, remove, lookup and tryLookup"
 }
 
+# Which requested versions the package under $1 accepts: its own major.minor,
+# at or below its patch level, and no other (a patch release keeps the binary
+# interface, a minor one may change it).
+version_requests() {
+  local request verdict status
+  local requests=("$major.$minor" "$major.$minor.0" "$version" "$major.$minor.$((patch + 1))" "$major.$((minor + 1))"
+                  "$((major + 1)).0")
+  [ "$minor" -eq 0 ] || requests+=("$major.$((minor - 1))")
+  for request in "${requests[@]}"; do
+    verdict=refuses
+    case $request in "$major.$minor" | "$major.$minor.0" | "$version") verdict=accepts ;; esac
+    status=0
+    cmake -S "$consumer/version_request" -B "$work/request-$request" -DMORVANE_REQUEST="$request" \
+      -DCMAKE_PREFIX_PATH="$1" -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF >"$work/request.log" 2>&1 || status=$?
+    if { [ $verdict = accepts ] && [ $status -ne 0 ]; } || { [ $verdict = refuses ] && [ $status -eq 0 ]; }; then
+      cat "$work/request.log"
+      echo "find_package(morvane $request): the installed $version must $verdict it"
+      exit 1
+    fi
+    printf 'find_package(morvane %s): %s\n' "$request" "$([ $status -eq 0 ] && echo found || echo refused)"
+  done
+}
+
 if [ "${1:-}" = "--deb" ]; then
+  [ $# -eq 2 ] || { echo "check.sh --deb: one package file, not ${*:2}"; exit 2; }
   deb=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+  packaged=$(dpkg-deb -f "$deb" Version)
+  [ "$packaged" = "$version" ] || { echo "$(basename "$deb") is version $packaged, the project $version"; exit 1; }
   dpkg-deb -x "$deb" "$work/root"
   echo "unpacked $(basename "$deb") into a scratch root"
   archive_in_own_folder "$work/root"
+  version_requests "$work/root/usr"
   cmake_consumer package -DCMAKE_PREFIX_PATH="$work/root/usr" -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF
   pkgconfig_consumer "$(dirname "$(find "$work/root" -name morvane-storage.pc)")"
   family_and_null_file "$work/root"
@@ -134,6 +161,7 @@ fi
 (cd "$prefix" && find . -type f | sort | sed 's/^/  /')
 archive_in_own_folder "$prefix"
 
+version_requests "$prefix"
 cmake_consumer package -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF
 cmake_consumer subdirectory
 cmake_consumer fetchcontent
