@@ -10,6 +10,11 @@ rounds of B's time divided by A's.
 POOL is what the replay takes as FRAMES (763, 1%, ...); --rounds is 7 and
 --inner 5 by default; --accesses replays only the first N accesses (a quick
 check, not a measurement).
+
+Each build's replay places the File objects its own way: before 1.5.0 in a
+std::deque, from 1.5.0 on in one block, 40 bytes apart by default. On the
+shipped trace, whose files rarely share a hash sum, the placement does not
+show; on a workload whose files are paged from 0 it would.
 """
 import argparse
 import re

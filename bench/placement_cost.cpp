@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "file.h"
-#include "processor.h"
 #include "placement.h"
+#include "processor.h"
 
 namespace morvane::bench {
 namespace {

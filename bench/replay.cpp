@@ -176,8 +176,8 @@ std::unique_ptr<Placement> newPlacement(std::size_t align, std::uint32_t files) 
 // Null where `spec` names an alignment that is not built in.
 std::unique_ptr<Placement> place(const PlacementSpec& spec, const Workload& w) {
   if (spec.align == 0) return std::make_unique<BlockPlacement>(w.files, w.maxOpen, spec.spacing);
-  return newPlacement<alignof(File), 1 << 12, 1 << 13, 1 << 14, 1 << 15, 1 << 16, 1 << 17, 1 << 18, 1 << 19,
-                      1 << 20, 1 << 21, 1 << 22, 1 << 23, 1 << 24, 1 << 25, 1 << 26>(spec.align, w.files);
+  return newPlacement<alignof(File), 1 << 12, 1 << 13, 1 << 14, 1 << 15, 1 << 16, 1 << 17, 1 << 18, 1 << 19, 1 << 20,
+                      1 << 21, 1 << 22, 1 << 23, 1 << 24, 1 << 25, 1 << 26>(spec.align, w.files);
 }
 
 // What a checking replay saw besides the outcomes.
@@ -369,7 +369,8 @@ int chainSweep(const Workload& w, std::size_t accesses, std::size_t frameCount, 
     points.push_back({perFrame, "power of two", static_cast<int>(power)});
   }
   std::vector<Contender> contenders;
-  for (const Point& p : points) contenders.push_back({"BufHashTbl, " + std::to_string(p.chains) + " chains", replay<Table, false>, p.chains});
+  for (const Point& p : points)
+    contenders.push_back({"BufHashTbl, " + std::to_string(p.chains) + " chains", replay<Table, false>, p.chains});
   Measured m;
   if (!measure(w, accesses, frameCount, spec, contenders, m)) return 1;
   std::printf(
@@ -431,7 +432,8 @@ int poolSweep(const Workload& w, std::size_t accesses, const std::vector<std::si
   std::printf("\n");
   for (const std::size_t frameCount : pools) {
     Measured m;
-    if (!measure(w, accesses, frameCount, spec, variants(frameCount, BufHashTbl::bucketCountFor(frameCount), true), m)) {
+    if (!measure(w, accesses, frameCount, spec, variants(frameCount, BufHashTbl::bucketCountFor(frameCount), true),
+                 m)) {
       return 1;
     }
     std::printf("%9zu %9zu %7.2f %9zu %7zu %12.2f", frameCount, m.footprints[0].validFrames,

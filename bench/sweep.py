@@ -50,9 +50,11 @@ def processor(outputs):
     return " / ".join(names) or "processor not named"
 
 
-def gnuplot(path, title, settings, series):
-    terminal = "pngcairo size 900,540" if path.endswith(".png") else "svg size 900,540"
-    commands = [f"set terminal {terminal}", f"set output '{path}'", f"set title \"{title}\" noenhanced",
+def gnuplot(path, title, processor_name, settings, series):
+    """Plots `series` into `path`, the processor named under the title."""
+    terminal = "pngcairo size 900,560" if path.endswith(".png") else "svg size 900,560"
+    commands = [f"set terminal {terminal}", f"set output '{path}'",
+                f"set title \"{title}\\non {processor_name}\" noenhanced",
                 *settings, "set grid", "plot " + ", ".join(series)]
     subprocess.run(["gnuplot"], input="\n".join(commands), text=True, check=True)
 
@@ -75,7 +77,7 @@ def chains(args):
                         if row_kind == kind:
                             f.write(f"{per_frame} {ns}\n")
                 series.append(f"'{data}' using 1:2 with {style} title '{frames} frames ({pool} of the pages), {kind}'")
-        gnuplot(args.plot, f"BufHashTbl tryLookup, the ORM cache trace through a CLOCK pool, on {processor(outputs.values())}",
+        gnuplot(args.plot, "BufHashTbl tryLookup, the ORM cache trace through a CLOCK pool", processor(outputs.values()),
                 ["set xlabel 'chains per frame'", "set ylabel 'ns per access (median of the rounds)'",
                  "set logscale x 2", "set logscale y 2", "set key top right"], series)
 
@@ -89,25 +91,29 @@ def pools(args):
         command += ["--pools", args.pools] if args.pools else []
         outputs[placement] = replay(command)
     with tempfile.TemporaryDirectory() as scratch:
-        series = []
+        series, all_rows = [], []
         for placement, label in PLACEMENTS:
             lines = outputs[placement].splitlines()
             header = next((line.split() for line in lines if line.lstrip().startswith("frames")), None)
             rows = [line.split() for line in lines if POOL_ROW.match(line)]
             if header is None or not rows:
                 sys.exit(f"the pool sweep with --placement {placement} printed no rows")
+            all_rows.append(rows)
             data = os.path.join(scratch, placement.replace(":", "-") + ".dat")
             with open(data, "w") as f:
                 f.writelines(" ".join(row) + "\n" for row in rows)
-            for column, style in (("flat-absl", "pt 7"), ("umap-mixing", "pt 4 dt 2")):
+            for column, name, style in (("flat-absl", "flat_hash_map, absl::Hash", "pt 7"),
+                                        ("umap-mixing", "unordered_map, mixing hash", "pt 4 dt 2")):
                 if column in header:
                     series.append(f"'{data}' using 1:{header.index(column) + 1} with linespoints {style} "
-                                  f"title '{column} ÷ tryLookup, Files {label}'")
+                                  f"title '{name}, Files {label}'")
         series.append("1 with lines lc rgb 'black' notitle")
-        gnuplot(args.plot, f"{args.source} through a CLOCK pool: a map's time over the table's, on "
-                f"{processor(outputs.values())}",
+        frames = [int(row[0]) for rows in all_rows for row in rows]
+        gnuplot(args.plot, f"{args.source} through a CLOCK pool: a map's time over the table's",
+                processor(outputs.values()),
                 ["set xlabel 'frames (pages resident)'", "set ylabel 'time / BufHashTbl tryLookup time'",
-                 "set logscale x 10", "set key top left"], series)
+                 "set logscale x 10", f"set xrange [{min(frames) * 0.8}:{max(frames) * 1.25}]", "set yrange [0:*]",
+                 "set key below"], series)
 
 
 def main():

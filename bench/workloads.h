@@ -76,9 +76,8 @@ inline Census census(const Workload& w) {
 // Keeps the events before the (n + 1)th access.
 inline void keepAccesses(Workload& w, std::size_t n) {
   std::size_t seen = 0;
-  const auto end = std::find_if(w.events.begin(), w.events.end(), [&](const Event& e) {
-    return e.kind == Event::Kind::kAccess && seen++ == n;
-  });
+  const auto end = std::find_if(w.events.begin(), w.events.end(),
+                                [&](const Event& e) { return e.kind == Event::Kind::kAccess && seen++ == n; });
   w.events.erase(end, w.events.end());
 }
 
