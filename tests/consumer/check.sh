@@ -118,12 +118,12 @@ version_requests() {
                   "$((major + 1)).0")
   [ "$minor" -eq 0 ] || requests+=("$major.$((minor - 1))")
   for request in "${requests[@]}"; do
-    verdict=refuses
-    case $request in "$major.$minor" | "$major.$minor.0" | "$version") verdict=accepts ;; esac
+    verdict=refuse
+    case $request in "$major.$minor" | "$major.$minor.0" | "$version") verdict=accept ;; esac
     status=0
     cmake -S "$consumer/version_request" -B "$work/request-$request" -DMORVANE_REQUEST="$request" \
       -DCMAKE_PREFIX_PATH="$1" -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF >"$work/request.log" 2>&1 || status=$?
-    if { [ $verdict = accepts ] && [ $status -ne 0 ]; } || { [ $verdict = refuses ] && [ $status -eq 0 ]; }; then
+    if { [ $verdict = accept ] && [ $status -ne 0 ]; } || { [ $verdict = refuse ] && [ $status -eq 0 ]; }; then
       cat "$work/request.log"
       echo "find_package(morvane $request): the installed $version must $verdict it"
       exit 1
