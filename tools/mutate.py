@@ -156,7 +156,7 @@ def prepare(work, worker):
                           "-DCMAKE_CXX_FLAGS_DEBUG=-O0", f"-DCMAKE_CXX_FLAGS={SANITIZE}",
                           "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld",
                           "-DMORVANE_WARNINGS_AS_ERRORS=OFF", "-DMORVANE_INSTALL=OFF",
-                          "-DMORVANE_BUILD_BENCHMARKS=OFF", "-DMORVANE_TESTS_PCH=ON",
+                          "-DMORVANE_BUILD_BENCHMARKS=OFF", "-DMORVANE_BUILD_EXAMPLES=OFF", "-DMORVANE_TESTS_PCH=ON",
                           "-DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST"])
     if status != 0:
         sys.exit("configuring the mutation build failed:\n" + output)
