@@ -61,7 +61,6 @@ class FileBlock {
     live_[s] = false;
   }
   bool live(std::uint32_t s) const { return live_[s]; }
-  std::uint32_t slots() const { return static_cast<std::uint32_t>(live_.size()); }
 
  private:
   std::byte* block_;  // owned; slots * spacing_ bytes

@@ -155,7 +155,7 @@ class ClockPool {
 
 // Where the File objects live: one block `spacing` apart (align 0), or each
 // through new of the file class aligned to `align` (alignof(File) for none).
-struct PlacementSpec {
+struct FileLayout {
   std::size_t spacing = sizeof(File);
   std::size_t align = 0;
 
@@ -173,11 +173,11 @@ std::unique_ptr<Placement> newPlacement(std::size_t align, std::uint32_t files) 
   return made;
 }
 
-// Null where `spec` names an alignment that is not built in.
-std::unique_ptr<Placement> place(const PlacementSpec& spec, const Workload& w) {
-  if (spec.align == 0) return std::make_unique<BlockPlacement>(w.files, w.maxOpen, spec.spacing);
+// Null where `layout` names an alignment that is not built in.
+std::unique_ptr<Placement> place(const FileLayout& layout, const Workload& w) {
+  if (layout.align == 0) return std::make_unique<BlockPlacement>(w.files, w.maxOpen, layout.spacing);
   return newPlacement<alignof(File), 1 << 12, 1 << 13, 1 << 14, 1 << 15, 1 << 16, 1 << 17, 1 << 18, 1 << 19, 1 << 20,
-                      1 << 21, 1 << 22, 1 << 23, 1 << 24, 1 << 25, 1 << 26>(spec.align, w.files);
+                      1 << 21, 1 << 22, 1 << 23, 1 << 24, 1 << 25, 1 << 26>(layout.align, w.files);
 }
 
 // What a checking replay saw besides the outcomes.
@@ -189,16 +189,16 @@ struct Footprint {
   std::size_t longestChain = 0;  // the entries of its longest chain then
 };
 
-using Run = std::uint64_t (*)(const Workload& w, std::size_t frameCount, int sizing, const PlacementSpec& spec,
+using Run = std::uint64_t (*)(const Workload& w, std::size_t frameCount, int sizing, const FileLayout& layout,
                               std::vector<Outcome>* log, Footprint* footprint);
 
 // Replays the workload; returns how many accesses hit. With `log`, also
 // records every access's outcome there, and the page table's footprint in
 // `footprint`.
 template <typename PageTable, bool kThrowingLookup>
-std::uint64_t replay(const Workload& w, std::size_t frameCount, int sizing, const PlacementSpec& spec,
+std::uint64_t replay(const Workload& w, std::size_t frameCount, int sizing, const FileLayout& layout,
                      std::vector<Outcome>* log, Footprint* footprint) {
-  const std::unique_ptr<Placement> placement = place(spec, w);
+  const std::unique_ptr<Placement> placement = place(layout, w);
   std::vector<const File*> files(w.files, nullptr);  // by id, while open
   ClockPool<PageTable, kThrowingLookup> pool(frameCount, sizing);
   const std::size_t heldBefore = placement->heapHeld();
@@ -293,7 +293,7 @@ double seconds(const std::chrono::steady_clock::time_point start) {
 // in rounds, each round starting with a different contender, so that none
 // always runs first or last. Returns false, having said why, if any two
 // disagree.
-bool measure(const Workload& w, std::size_t accesses, std::size_t frameCount, const PlacementSpec& spec,
+bool measure(const Workload& w, std::size_t accesses, std::size_t frameCount, const FileLayout& layout,
              const std::vector<Contender>& contenders, Measured& m) {
   const std::size_t count = contenders.size();
   std::vector<Outcome> reference;
@@ -301,10 +301,10 @@ bool measure(const Workload& w, std::size_t accesses, std::size_t frameCount, co
   reference.reserve(accesses);
   log.reserve(accesses);
   m.footprints.assign(count, {});
-  m.hits = contenders[0].run(w, frameCount, contenders[0].sizing, spec, &reference, &m.footprints[0]);
+  m.hits = contenders[0].run(w, frameCount, contenders[0].sizing, layout, &reference, &m.footprints[0]);
   for (std::size_t c = 1; c < count; ++c) {
     log.clear();
-    contenders[c].run(w, frameCount, contenders[c].sizing, spec, &log, &m.footprints[c]);
+    contenders[c].run(w, frameCount, contenders[c].sizing, layout, &log, &m.footprints[c]);
     const auto [mismatch, _] = std::mismatch(reference.begin(), reference.end(), log.begin(), log.end());
     if (mismatch != reference.end() || log.size() != reference.size()) {
       std::cerr << contenders[c].name << " and " << contenders[0].name << " disagree at access "
@@ -319,7 +319,7 @@ bool measure(const Workload& w, std::size_t accesses, std::size_t frameCount, co
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t c = (k + static_cast<std::size_t>(round)) % count;
       const auto start = std::chrono::steady_clock::now();
-      const std::uint64_t roundHits = contenders[c].run(w, frameCount, contenders[c].sizing, spec, nullptr, nullptr);
+      const std::uint64_t roundHits = contenders[c].run(w, frameCount, contenders[c].sizing, layout, nullptr, nullptr);
       const double elapsed = seconds(start);
       if (roundHits != m.hits) {
         std::cerr << contenders[c].name << " gave " << roundHits << " hits in a timed round, not " << m.hits << '\n';
@@ -353,7 +353,7 @@ bool isPrime(std::uint64_t n) {
 
 // The table alone over chain counts from FRAMES / 4 to 8 * FRAMES, primes
 // and powers of two, against the recommended count.
-int chainSweep(const Workload& w, std::size_t accesses, std::size_t frameCount, const PlacementSpec& spec) {
+int chainSweep(const Workload& w, std::size_t accesses, std::size_t frameCount, const FileLayout& layout) {
   struct Point {
     double perFrame;
     const char* kind;
@@ -372,7 +372,7 @@ int chainSweep(const Workload& w, std::size_t accesses, std::size_t frameCount, 
   for (const Point& p : points)
     contenders.push_back({"BufHashTbl, " + std::to_string(p.chains) + " chains", replay<Table, false>, p.chains});
   Measured m;
-  if (!measure(w, accesses, frameCount, spec, contenders, m)) return 1;
+  if (!measure(w, accesses, frameCount, layout, contenders, m)) return 1;
   std::printf(
       "chain sweep: BufHashTbl tryLookup, %zu frames, median of %d rounds; 'x recommended' is the median over "
       "rounds of time / the recommended count's time\n",
@@ -388,10 +388,10 @@ int chainSweep(const Workload& w, std::size_t accesses, std::size_t frameCount, 
 }
 
 // Every page table at one pool size, in full.
-int compare(const Workload& w, std::size_t accesses, std::size_t frameCount, const PlacementSpec& spec, long chainArg) {
+int compare(const Workload& w, std::size_t accesses, std::size_t frameCount, const FileLayout& layout, long chainArg) {
   const int chains = chainArg > 0 ? static_cast<int>(chainArg) : BufHashTbl::bucketCountFor(frameCount);
   Measured m;
-  if (!measure(w, accesses, frameCount, spec, variants(frameCount, chains, false), m)) return 1;
+  if (!measure(w, accesses, frameCount, layout, variants(frameCount, chains, false), m)) return 1;
   const double hitPercent = accesses == 0 ? 0 : 100.0 * static_cast<double>(m.hits) / static_cast<double>(accesses);
   std::printf(
       "every page table: %llu hits (%.2f%%), %llu evictions, %zu pages resident at the end, the same "
@@ -420,7 +420,7 @@ int compare(const Workload& w, std::size_t accesses, std::size_t frameCount, con
 // table's formula, far slower than the rest in every full comparison, are
 // left out, to keep the sweep short.
 int poolSweep(const Workload& w, std::size_t accesses, const std::vector<std::size_t>& pools,
-              const PlacementSpec& spec) {
+              const FileLayout& layout) {
   std::printf(
       "pool sweep: median of %d rounds; 'resident' is the pages resident at the end; tryLookup in ns/access, "
       "every other page table as the median over rounds of its time / tryLookup's\n",
@@ -432,7 +432,7 @@ int poolSweep(const Workload& w, std::size_t accesses, const std::vector<std::si
   std::printf("\n");
   for (const std::size_t frameCount : pools) {
     Measured m;
-    if (!measure(w, accesses, frameCount, spec, variants(frameCount, BufHashTbl::bucketCountFor(frameCount), true),
+    if (!measure(w, accesses, frameCount, layout, variants(frameCount, BufHashTbl::bucketCountFor(frameCount), true),
                  m)) {
       return 1;
     }
@@ -451,7 +451,7 @@ struct Options {
   std::string trace = "-";
   std::string synthetic;
   long chains = 0;  // 0: bucketCountFor(frames)
-  PlacementSpec placement;
+  FileLayout placement;
   bool spacingGiven = false;
   bool chainSweep = false;
   bool poolSweep = false;
