@@ -1,7 +1,7 @@
 // Replays page accesses through a small CLOCK buffer pool whose page table
 // is, in turn, the frame table (through lookup and its exception, and through
-// tryLookup), std::unordered_map under two hashes and, when built with
-// abseil, absl::flat_hash_map under two hashes. Checks, access by access,
+// tryLookup), std::unordered_map under two hashes and each peer map that
+// was found at configure time (bench/structures.h). Checks, access by access,
 // that every page table gives the same hit or miss and evicts the same page
 // (by file id and page number); then times the replays in rounds, each round
 // running every page table once, and reports the median time per access and
@@ -26,8 +26,8 @@
 // they are defined to, the others reserve FRAMES. --chain-sweep times the
 // table alone over chain counts from a quarter of FRAMES to 8 times it,
 // primes and powers of two, against the recommended count in the same round.
-// --pool-sweep compares the table's tryLookup with the maps under the mixing
-// hashes and unordered_map under the table's formula, each at its
+// --pool-sweep compares the table's tryLookup with the maps under their own
+// or the mixing hash and unordered_map under the table's formula, each at its
 // recommended size, at pools of 1,000 to 300,000 frames (or those of
 // --pools), one line each.
 //
@@ -253,6 +253,12 @@ const Variant kVariants[] = {
     {"flat_hash_map, absl::Hash", "flat-absl", replay<AbslMap, false>, Sizing::kFrames},
     {"flat_hash_map, same hash", nullptr, replay<AbslSameMap, false>, Sizing::kTableCount},
 #endif
+#ifdef MORVANE_BENCH_WITH_BOOST
+    {"unordered_flat_map, boost::hash", "boost-flat", replay<BoostMap, false>, Sizing::kFrames},
+#endif
+#ifdef MORVANE_BENCH_WITH_ROBIN
+    {"robin_map, mixing hash", "robin-mixing", replay<RobinMap, false>, Sizing::kFrames},
+#endif
 };
 
 // One page table at one size.
@@ -407,9 +413,9 @@ int compare(const Workload& w, std::size_t accesses, std::size_t frameCount, con
       "median of %d rounds; 'x table' is the median over rounds of time / BufHashTbl tryLookup's time;\n"
       "'heap/page' is the page table's heap after the checking replay per resident page\n",
       rounds);
-  std::printf("%-28s %12s %9s %10s %10s\n", "page table", "ns/access", "x table", "buckets", "heap/page");
+  std::printf("%-32s %12s %9s %10s %10s\n", "page table", "ns/access", "x table", "buckets", "heap/page");
   for (std::size_t v = 0; v < std::size(kVariants); ++v) {
-    std::printf("%-28s %12.2f %9.2f %10zu %10.1f\n", kVariants[v].name, median(m.nanos[v]), m.ratio(v),
+    std::printf("%-32s %12.2f %9.2f %10zu %10.1f\n", kVariants[v].name, median(m.nanos[v]), m.ratio(v),
                 m.footprints[v].buckets, m.footprints[v].bytesPerPage);
   }
   return 0;
@@ -453,6 +459,7 @@ struct Options {
   long chains = 0;  // 0: bucketCountFor(frames)
   FileLayout placement;
   bool spacingGiven = false;
+  bool poolsGiven = false;
   bool chainSweep = false;
   bool poolSweep = false;
   std::vector<std::size_t> pools = {1000, 2000, 5000, 10000, 20000, 50000, 100000, 150000, 200000, 300000};
@@ -496,6 +503,7 @@ bool parse(int argc, char** argv, Options& o) {
       if (o.accesses < 1) return false;
     } else if (arg == "--pools" && hasValue) {
       o.pools.clear();
+      o.poolsGiven = true;
       std::stringstream list(argv[++i]);
       for (std::string item; std::getline(list, item, ',');) {
         const long n = std::atol(item.c_str());
@@ -513,10 +521,11 @@ bool parse(int argc, char** argv, Options& o) {
       positional.push_back(arg);
     }
   }
-  // The sweeps choose the chain counts, and the pool sweep the frames; a
-  // spacing says nothing of Files allocated through new.
+  // The sweeps choose the chain counts, and the pool sweep the frames; pools
+  // mean nothing to a single pool; a spacing says nothing of Files allocated
+  // through new.
   if ((o.chains > 0 && (o.chainSweep || o.poolSweep)) || (o.chainSweep && o.poolSweep) ||
-      (o.spacingGiven && o.placement.align != 0)) {
+      (o.poolsGiven && !o.poolSweep) || (o.spacingGiven && o.placement.align != 0)) {
     return false;
   }
   const std::size_t frameArgs = o.poolSweep ? 0 : 1;

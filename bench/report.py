@@ -24,7 +24,8 @@ import sys
 import tempfile
 
 LABELS = {"Table": "BufHashTbl", "SameMap": "unordered_map, same hash", "MixMap": "unordered_map, mixing hash",
-          "AbslMap": "flat_hash_map, absl::Hash", "AbslSameMap": "flat_hash_map, same hash"}
+          "AbslMap": "flat_hash_map, absl::Hash", "AbslSameMap": "flat_hash_map, same hash",
+          "BoostMap": "unordered_flat_map, boost::hash", "RobinMap": "robin_map, mixing hash"}
 OPS = ("hitRandom", "hitPageOrder", "missLookup", "missFind", "insert", "remove")
 
 

@@ -3,8 +3,11 @@
 // The page tables that the benchmarks and the trace replay compare, behind one
 // small interface: the frame table; std::unordered_map keyed by
 // (const File*, PageId) under the table's own hash formula and under a mixing
-// hash; and, when abseil is available (MORVANE_BENCH_WITH_ABSL),
-// absl::flat_hash_map under absl::Hash and under the table's formula.
+// hash; and, each where it was found at configure time,
+// absl::flat_hash_map under absl::Hash and under the table's formula
+// (MORVANE_BENCH_WITH_ABSL), boost::unordered_flat_map under boost::hash
+// (MORVANE_BENCH_WITH_BOOST) and tsl::robin_map under the mixing hash
+// (MORVANE_BENCH_WITH_ROBIN): each peer with the hash its users give it.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +21,13 @@
 #include <absl/container/flat_hash_map.h>
 #include <absl/hash/hash.h>
 #endif
+#ifdef MORVANE_BENCH_WITH_BOOST
+#include <boost/container_hash/hash.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
+#endif
+#ifdef MORVANE_BENCH_WITH_ROBIN
+#include <tsl/robin_map.h>
+#endif
 
 namespace morvane::bench {
 
@@ -29,6 +39,15 @@ struct Key {
   friend H AbslHashValue(H hash, const Key& key) {
     return H::combine(std::move(hash), key.file, key.page);
   }
+#ifdef MORVANE_BENCH_WITH_BOOST
+  // What boost::hash<Key> calls; unordered_flat_map mixes the result again.
+  friend std::size_t hash_value(const Key& key) {
+    std::size_t seed = 0;
+    boost::hash_combine(seed, key.file);
+    boost::hash_combine(seed, key.page);
+    return seed;
+  }
+#endif
 };
 
 // The frame table's formula: low 32 address bits plus the page, mod 2^32.
@@ -77,7 +96,7 @@ class Map {
   }
   // A map's find is its only lookup; a miss costs no more than a hit.
   bool throwingFind(const File* file, PageId page, FrameId& frame) const { return find(file, page, frame); }
-  // Buckets of an unordered_map, slots of a flat_hash_map.
+  // Buckets of an unordered_map, slots of an open-addressing map.
   std::size_t bucketCount() const { return map_.bucket_count(); }
 
  private:
@@ -89,6 +108,12 @@ using MixMap = Map<std::unordered_map<Key, FrameId, MixHash>>;
 #ifdef MORVANE_BENCH_WITH_ABSL
 using AbslMap = Map<absl::flat_hash_map<Key, FrameId, absl::Hash<Key>>>;
 using AbslSameMap = Map<absl::flat_hash_map<Key, FrameId, SameHash>>;
+#endif
+#ifdef MORVANE_BENCH_WITH_BOOST
+using BoostMap = Map<boost::unordered_flat_map<Key, FrameId>>;
+#endif
+#ifdef MORVANE_BENCH_WITH_ROBIN
+using RobinMap = Map<tsl::robin_map<Key, FrameId, MixHash>>;
 #endif
 
 class Table {

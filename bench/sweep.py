@@ -2,7 +2,7 @@
 """Runs one of the replay's two sweeps, prints what it measured, and plots it
 with gnuplot; the plot's title names the processor the replay ran on.
 
-  bench/sweep.py chains [--rounds N] REPLAY TRACE.xz PLOT.png
+  bench/sweep.py chains [--rounds N] [--accesses N] REPLAY TRACE.xz PLOT.png
   bench/sweep.py pools [--rounds N] [--accesses N] [--pools N,N,...] REPLAY WORKLOAD PLOT.png
 
 chains: the table's chain count, by `morvane_replay --chain-sweep` on a trace
@@ -14,7 +14,8 @@ workload, with the File objects allocated through new of the engine's file
 class declared alignas(32768) and without alignas; each map's time over the
 table's tryLookup against the frame count.
 
---rounds, --accesses and --pools are passed to the replay.
+--rounds and --accesses are passed to the replay, and so is --pools, which
+only the pools sweep takes: with chains it is a usage error (exit 2).
 """
 import argparse
 import os
@@ -52,7 +53,7 @@ def processor(outputs):
 
 def gnuplot(path, title, processor_name, settings, series):
     """Plots `series` into `path`, the processor named under the title."""
-    terminal = "pngcairo size 900,560" if path.endswith(".png") else "svg size 900,560"
+    terminal = "pngcairo size 900,560 noenhanced" if path.endswith(".png") else "svg size 900,560 noenhanced"
     commands = [f"set terminal {terminal}", f"set output '{path}'",
                 f"set title \"{title}\\non {processor_name}\" noenhanced",
                 *settings, "set grid", "plot " + ", ".join(series)]
@@ -62,7 +63,9 @@ def gnuplot(path, title, processor_name, settings, series):
 def chains(args):
     outputs = {}
     for pool in CHAIN_POOLS:
-        outputs[pool] = replay([args.replay, pool, "-", "--chain-sweep", "--rounds", args.rounds], args.source)
+        command = [args.replay, pool, "-", "--chain-sweep", "--rounds", args.rounds]
+        command += ["--accesses", args.accesses] if args.accesses else []
+        outputs[pool] = replay(command, args.source)
     with tempfile.TemporaryDirectory() as scratch:
         series = []
         for pool, output in outputs.items():
@@ -103,6 +106,8 @@ def pools(args):
             with open(data, "w") as f:
                 f.writelines(" ".join(row) + "\n" for row in rows)
             for column, name, style in (("flat-absl", "flat_hash_map, absl::Hash", "pt 7"),
+                                        ("boost-flat", "unordered_flat_map, boost::hash", "pt 5"),
+                                        ("robin-mixing", "robin_map, mixing hash", "pt 9"),
                                         ("umap-mixing", "unordered_map, mixing hash", "pt 4 dt 2")):
                 if column in header:
                     series.append(f"'{data}' using 1:{header.index(column) + 1} with linespoints {style} "
@@ -126,6 +131,8 @@ def main():
     parser.add_argument("source", help="TRACE.xz for chains, a synthetic workload's name for pools")
     parser.add_argument("plot")
     args = parser.parse_args()
+    if args.sweep == "chains" and args.pools:
+        parser.error("--pools is for the pools sweep; the chain sweep runs at 1% and 10% of the trace's pages")
     (chains if args.sweep == "chains" else pools)(args)
     print(f"plot: {args.plot}")
 

@@ -1,8 +1,8 @@
 // Micro-benchmarks of the frame table against std::unordered_map given the
-// same hash formula and bucket count, the map under a mixing hash, and (when
-// built with abseil) absl::flat_hash_map under absl::Hash and under the
-// table's formula. Every benchmark reports `time_per_op`, the time of one
-// operation (in seconds in JSON; the console prints it with its unit).
+// same hash formula and bucket count, the map under a mixing hash, and each
+// peer map found at configure time (bench/structures.h). Every benchmark
+// reports `time_per_op`, the time of one operation (in seconds in JSON; the
+// console prints it with its unit).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -260,11 +260,25 @@ void missFind(benchmark::State& state) {
 #define MORVANE_COMPARE_ABSL(name, apply) static_assert(true)
 #endif
 
+#ifdef MORVANE_BENCH_WITH_BOOST
+#define MORVANE_COMPARE_BOOST(name, apply) BENCHMARK_TEMPLATE(name, BoostMap)->Apply(apply)
+#else
+#define MORVANE_COMPARE_BOOST(name, apply) static_assert(true)
+#endif
+
+#ifdef MORVANE_BENCH_WITH_ROBIN
+#define MORVANE_COMPARE_ROBIN(name, apply) BENCHMARK_TEMPLATE(name, RobinMap)->Apply(apply)
+#else
+#define MORVANE_COMPARE_ROBIN(name, apply) static_assert(true)
+#endif
+
 #define MORVANE_COMPARE(name, apply)               \
   BENCHMARK_TEMPLATE(name, Table)->Apply(apply);   \
   BENCHMARK_TEMPLATE(name, SameMap)->Apply(apply); \
   BENCHMARK_TEMPLATE(name, MixMap)->Apply(apply);  \
-  MORVANE_COMPARE_ABSL(name, apply)
+  MORVANE_COMPARE_ABSL(name, apply);               \
+  MORVANE_COMPARE_BOOST(name, apply);              \
+  MORVANE_COMPARE_ROBIN(name, apply)
 
 void memorySizes(benchmark::internal::Benchmark* b) {
   for (const long files : {1, 8}) b->Args({1L << 10, files})->Args({1L << 20, files});
