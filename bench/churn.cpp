@@ -80,7 +80,8 @@ struct Latencies {
     return *at;
   }
   double slow() const {
-    return static_cast<double>(std::count_if(nanos.begin(), nanos.end(), [](std::uint32_t n) { return n > kSlowNanos; }));
+    return static_cast<double>(
+        std::count_if(nanos.begin(), nanos.end(), [](std::uint32_t n) { return n > kSlowNanos; }));
   }
 };
 
@@ -184,8 +185,8 @@ int run(int argc, char** argv) {
   std::vector<std::unique_ptr<File>> files;
   for (std::size_t f = 0; f < kFiles; ++f)
     files.push_back(std::make_unique<AlignedFile<kFileSpacing>>("file" + std::to_string(f)));
-  std::printf("eviction churn: %zu inserts into a full pool, each timed alone, %d runs; processor: %s\n", o.ops,
-              o.runs, processorName().c_str());
+  std::printf("eviction churn: %zu inserts into a full pool, each timed alone, %d runs; processor: %s\n", o.ops, o.runs,
+              processorName().c_str());
   std::printf("%8s %-32s %9s %6s %8s %8s %9s %11s %19s %8s\n", "frames", "page table", "slots", "load", "mean ns",
               "p99 ns", "p99.99 ns", "longest us", "longest range us", ">20us");
   const std::size_t count = std::size(kContenders);
@@ -211,9 +212,9 @@ int run(int argc, char** argv) {
       const std::size_t slots = runs[c][0].slots;
       const double load = slots == 0 ? 0 : static_cast<double>(frames) / static_cast<double>(slots);
       const auto [shortest, longestOfAll] = std::minmax_element(longest.begin(), longest.end());
-      std::printf("%8zu %-32s %9zu %6.2f %8.1f %8.0f %9.0f %11.1f %8.1f to %8.1f %8.0f\n", frames,
-                  kContenders[c].name, slots, load, median(means), median(p99), median(p9999), median(longest),
-                  *shortest, *longestOfAll, median(slow));
+      std::printf("%8zu %-32s %9zu %6.2f %8.1f %8.0f %9.0f %11.1f %8.1f to %8.1f %8.0f\n", frames, kContenders[c].name,
+                  slots, load, median(means), median(p99), median(p9999), median(longest), *shortest, *longestOfAll,
+                  median(slow));
     }
     std::fflush(stdout);
   }

@@ -25,10 +25,13 @@ install(EXPORT morvaneTargets NAMESPACE morvane:: DESTINATION ${MORVANE_CMAKE_DI
 
 configure_package_config_file(cmake/morvaneConfig.cmake.in ${PROJECT_BINARY_DIR}/morvaneConfig.cmake
   INSTALL_DESTINATION ${MORVANE_CMAKE_DIR})
-# A patch release keeps the binary interface; a minor release may change it
-# (CHANGELOG.md): the package answers a request for its own major.minor only.
+# The version check runs when a consumer configures, before it compiles
+# against these headers, so it guards source compatibility, which holds within
+# a major release (CHANGELOG.md); objects built earlier are guarded at link
+# time by the interface's name. A request for X.Y accepts any X.Z from X.Y on,
+# and nothing of another major release.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/morvaneConfigVersion.cmake
-  COMPATIBILITY SameMinorVersion)
+  COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/morvaneConfig.cmake ${PROJECT_BINARY_DIR}/morvaneConfigVersion.cmake
   DESTINATION ${MORVANE_CMAKE_DIR})
 

@@ -36,7 +36,7 @@ int main() {
   const std::unique_ptr<morvane::File> lines = std::make_unique<engine::PagedFile>("lines.db", 4, 100);
   morvane::BufHashTbl table(morvane::BufHashTbl::bucketCountFor(64));
 
-  table.insert(&orders, 7, 0);      // an engine::PagedFile* is a const morvane::File*
+  table.insert(&orders, 7, 0);      // a const engine::PagedFile* converts to a const morvane::File*
   table.insert(lines.get(), 7, 1);  // same page number, another file: another key
   morvane::FrameId frame = 0;
   if (!table.tryLookup(lines.get(), 7, frame) || frame != 1) return 1;

@@ -6,9 +6,9 @@
 // count. Where the low address bits of every two files A and B differ, either
 // way round modulo 2^32, by more than the other file's largest page, no two
 // keys of different files have one sum. Declared alignas(kSpacing), the
-// engine's file objects lie at least kSpacing apart, which is enough for
-// files of at most kSpacing pages; a file that grows past that shares sums
-// with its neighbours again, so the engine checks it where a file grows.
+// engine's file objects lie at least kSpacing apart, which guarantees that
+// for files of at most kSpacing pages; past that a file's keys may share sums
+// with its neighbours', so the engine checks it where a file grows.
 
 #include <morvane/bufHashTbl.h>
 

@@ -40,7 +40,6 @@ SHORTEN = {
     "bench/sweep.py chains build/": "bench/sweep.py chains --rounds 1 build/",
     # the pool-size sweep at two pools, on the first 300,000 accesses
     "bench/sweep.py pools build/": "bench/sweep.py pools --rounds 1 --accesses 300000 --pools 1000,20000 build/",
-    "bench/alternate.py ": "bench/alternate.py --rounds 1 --inner 1 --accesses 500000 ",
 }
 # Proof that installing the library needs neither GoogleTest nor Google Benchmark.
 HIDE = {

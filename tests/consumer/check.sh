@@ -109,17 +109,17 @@ family_and_null_file() {
   echo "null File:    a Debug program stops on the assert in insert, remove, lookup and tryLookup"
 }
 
-# Which requested versions the package under $1 accepts: its own major.minor,
-# at or below its patch level, and no other (a patch release keeps the binary
-# interface, a minor one may change it).
+# Which requested versions the package under $1 accepts: any of its own major
+# release at or below its version, and nothing above it or of another major
+# release (code written for an earlier minor release builds against a later one).
 version_requests() {
   local request verdict status
-  local requests=("$major.$minor" "$major.$minor.0" "$version" "$major.$minor.$((patch + 1))" "$major.$((minor + 1))"
-                  "$((major + 1)).0")
-  [ "$minor" -eq 0 ] || requests+=("$major.$((minor - 1))")
+  local accepted=("$major.0" "$major.$minor" "$version")
+  [ "$minor" -eq 0 ] || accepted+=("$major.$((minor - 1))")
+  local requests=("${accepted[@]}" "$major.$minor.$((patch + 1))" "$major.$((minor + 1))" "$((major + 1)).0")
   for request in "${requests[@]}"; do
     verdict=refuse
-    case $request in "$major.$minor" | "$major.$minor.0" | "$version") verdict=accept ;; esac
+    [[ " ${accepted[*]} " == *" $request "* ]] && verdict=accept
     status=0
     cmake -S "$consumer/version_request" -B "$work/request-$request" -DMORVANE_REQUEST="$request" \
       -DCMAKE_PREFIX_PATH="$1" -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF >"$work/request.log" 2>&1 || status=$?
