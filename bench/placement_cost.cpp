@@ -1,10 +1,9 @@
 // What it costs to place an engine's File objects N bytes apart, so that the
 // keys of different files never share a hash sum: for each way of allocating
 // them (an over-aligned class through new, make_shared, new[] and
-// std::deque, or one block with the Files N apart), how far apart their low
-// 32 address bits lie and how much resident memory, heap, mapped blocks,
-// lines of /proc/self/maps and address space they take, against the same
-// class without alignas. Each placement runs in a child process of its own,
+// std::deque), how far apart their low 32 address bits lie and how much
+// resident memory, heap, mapped blocks and address space they take, against
+// the same class without alignas. Each placement runs in a child process of its own,
 // from the same starting heap. Then the stack that one local over-aligned
 // File takes, and the size of a structure holding one.
 //
@@ -26,7 +25,6 @@
 #include <vector>
 
 #include "file.h"
-#include "placement.h"
 #include "processor.h"
 
 namespace morvane::bench {
@@ -59,7 +57,6 @@ struct Usage {
   double heapBytes = 0;    // small and mapped blocks in use
   double mappedBlocks = 0;
   double mappedBytes = 0;
-  double mapsLines = 0;
 };
 
 double statusKiB(const std::string& key) {
@@ -72,15 +69,8 @@ double statusKiB(const std::string& key) {
 
 Usage usage() {
   const struct mallinfo2 info = mallinfo2();
-  std::ifstream maps("/proc/self/maps");
-  double lines = 0;
-  for (std::string line; std::getline(maps, line);) ++lines;
-  return {statusKiB("VmRSS"),
-          statusKiB("VmSize"),
-          static_cast<double>(info.uordblks + info.hblkhd),
-          static_cast<double>(info.hblks),
-          static_cast<double>(info.hblkhd),
-          lines};
+  return {statusKiB("VmRSS"), statusKiB("VmSize"), static_cast<double>(info.uordblks + info.hblkhd),
+          static_cast<double>(info.hblks), static_cast<double>(info.hblkhd)};
 }
 
 // The least distance, either way round modulo 2^32, between the low 32 bits
@@ -110,11 +100,10 @@ void measure(const char* placement, const char* spacing, std::size_t count,
     const std::vector<const File*> files = place(count);
     const Usage after = usage();
     const double n = static_cast<double>(count);
-    std::printf("%-26s %9s %11llu %9.1f %9.1f %8.0f %10.1f %7.0f %11.1f\n", placement, spacing,
+    std::printf("%-26s %9s %11llu %9.1f %9.1f %8.0f %10.1f %11.1f\n", placement, spacing,
                 static_cast<unsigned long long>(leastGap(files)), (after.residentKiB - before.residentKiB) / n,
                 (after.heapBytes - before.heapBytes) / n / 1024, after.mappedBlocks - before.mappedBlocks,
-                (after.mappedBytes - before.mappedBytes) / 1048576, after.mapsLines - before.mapsLines,
-                (after.virtualKiB - before.virtualKiB) / 1024);
+                (after.mappedBytes - before.mappedBytes) / 1048576, (after.virtualKiB - before.virtualKiB) / 1024);
     std::fflush(stdout);
     _exit(0);
   }
@@ -161,12 +150,6 @@ void measureSpacing(const char* spacing, std::size_t count) {
     for (const Spaced& file : *owners) files.push_back(&file);
     return files;
   });
-  measure("one block, N apart", spacing, count, [](std::size_t n) {
-    auto* block = new FileBlock(static_cast<std::uint32_t>(n), N);
-    std::vector<const File*> files;
-    for (std::uint32_t f = 0; f < n; ++f) files.push_back(block->emplace(f, "file" + std::to_string(f)));
-    return files;
-  });
 }
 
 // The stack between a caller's local and a local SpacedFile<N> of the
@@ -191,11 +174,11 @@ void measureStack(const char* spacing) {
 void measureAll(std::size_t count) {
   std::printf(
       "%zu Files of %zu bytes per placement, each in a child process; per File: resident and heap KiB;\n"
-      "in all: mapped blocks and MiB, lines of /proc/self/maps, address space MiB\n",
+      "in all: mapped blocks and MiB, address space MiB\n",
       count, sizeof(PagedFile));
   std::printf("processor: %s\n", processorName().c_str());
-  std::printf("%-26s %9s %11s %9s %9s %8s %10s %7s %11s\n", "placement", "spacing", "least gap", "resident", "heap",
-              "mapped", "mapped MiB", "maps", "address MiB");
+  std::printf("%-26s %9s %11s %9s %9s %8s %10s %11s\n", "placement", "spacing", "least gap", "resident", "heap",
+              "mapped", "mapped MiB", "address MiB");
   measure("new, no alignas (as now)", "-", count, [](std::size_t n) {
     auto* owners = new std::vector<std::unique_ptr<File>>;
     for (std::size_t f = 0; f < n; ++f) owners->push_back(std::make_unique<PagedFile>("file" + std::to_string(f)));

@@ -37,9 +37,11 @@ SHORTEN = {
         "--benchmark_repetitions=1 --benchmark_min_time=0.001 --benchmark_filter=-entries:1048576",
     "-max_total_time=3600": "-max_total_time=20",
     'bench/morvane_replay "$pool"': 'bench/morvane_replay "$pool" --rounds 1 --accesses 500000',
-    "bench/sweep.py chains build/": "bench/sweep.py chains --rounds 1 build/",
+    "bench/sweep.py chains build/": "bench/sweep.py chains --rounds 1 --accesses 500000 build/",
     # the pool-size sweep at two pools, on the first 300,000 accesses
     "bench/sweep.py pools build/": "bench/sweep.py pools --rounds 1 --accesses 300000 --pools 1000,20000 build/",
+    '"$frames" --synthetic engine-churn': '"$frames" --synthetic engine-churn --accesses 300000',
+    "bench/morvane_churn\n": "bench/morvane_churn --ops 100000 --runs 1 --pools 50000,60000\n",
 }
 # Proof that installing the library needs neither GoogleTest nor Google Benchmark.
 HIDE = {
