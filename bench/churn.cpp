@@ -18,8 +18,9 @@
 // over runs (the machine's own pauses land there too, hence the range); and
 // the median count of inserts over 20 us. The first line, "timer", times
 // nothing between two clock reads: every figure includes that much.
-// Defaults: pools 50,000, 60,000, 100,000 and 150,000; 2,000,000 inserts; 7
-// runs. Exits 2 on bad usage.
+// Defaults: pools of 50,000 frames (where boost::unordered_flat_map's and
+// absl::flat_hash_map's reserve leaves them near their maximum load) and
+// 60,000 (where it does not); 2,000,000 inserts; 7 runs. Exits 2 on bad usage.
 
 #include <algorithm>
 #include <chrono>
@@ -143,7 +144,7 @@ double median(std::vector<double> values) {
 }
 
 struct Options {
-  std::vector<std::size_t> pools = {50000, 60000, 100000, 150000};
+  std::vector<std::size_t> pools = {50000, 60000};
   std::size_t ops = 2'000'000;
   int runs = 7;
 };

@@ -41,7 +41,7 @@ SHORTEN = {
     # the pool-size sweep at two pools, on the first 300,000 accesses
     "bench/sweep.py pools build/": "bench/sweep.py pools --rounds 1 --accesses 300000 --pools 1000,20000 build/",
     '"$frames" --synthetic engine-churn': '"$frames" --synthetic engine-churn --accesses 300000',
-    "bench/morvane_churn\n": "bench/morvane_churn --ops 100000 --runs 1 --pools 50000,60000\n",
+    "bench/morvane_churn\n": "bench/morvane_churn --ops 100000 --runs 1\n",
 }
 # Proof that installing the library needs neither GoogleTest nor Google Benchmark.
 HIDE = {
