@@ -111,12 +111,14 @@ family_and_null_file() {
 
 # Which requested versions the package under $1 accepts: any of its own major
 # release at or below its version, and nothing above it or of another major
-# release (code written for an earlier minor release builds against a later one).
+# release, earlier or later (code written for an earlier minor release builds
+# against a later one).
 version_requests() {
   local request verdict status
   local accepted=("$major.0" "$major.$minor" "$version")
   [ "$minor" -eq 0 ] || accepted+=("$major.$((minor - 1))")
   local requests=("${accepted[@]}" "$major.$minor.$((patch + 1))" "$major.$((minor + 1))" "$((major + 1)).0")
+  [ "$major" -eq 0 ] || requests+=("$((major - 1)).9")
   for request in "${requests[@]}"; do
     verdict=refuse
     [[ " ${accepted[*]} " == *" $request "* ]] && verdict=accept
