@@ -31,6 +31,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "placement.h"
@@ -63,26 +64,25 @@ std::vector<Key> makeKeys(const std::vector<std::unique_ptr<File>>& files, std::
   return keys;
 }
 
-// One run's insert times, in ns.
+// What one run's insert times, in ns, come to. Only the summary is kept, so
+// that the runs of every page table need not be held at once.
 struct Latencies {
-  std::vector<std::uint32_t> nanos;
-  std::size_t slots = 0;
+  std::size_t slots = 0;  // the page table's chains, buckets or slots
+  double mean = 0;
+  double p99 = 0;
+  double p9999 = 0;
+  double longest = 0;
+  double slow = 0;  // inserts over kSlowNanos
 
-  double mean() const {
+  static Latencies of(std::vector<std::uint32_t> nanos, std::size_t slots) {
+    std::sort(nanos.begin(), nanos.end());
+    const auto at = [&](double q) {
+      return static_cast<double>(nanos[static_cast<std::size_t>(q * static_cast<double>(nanos.size() - 1))]);
+    };
     double total = 0;
     for (const std::uint32_t n : nanos) total += n;
-    return total / static_cast<double>(std::max<std::size_t>(nanos.size(), 1));
-  }
-  // The q-quantile, 0 <= q <= 1.
-  double quantile(double q) const {
-    std::vector<std::uint32_t> sorted = nanos;
-    const auto at = sorted.begin() + static_cast<std::ptrdiff_t>(q * static_cast<double>(sorted.size() - 1));
-    std::nth_element(sorted.begin(), at, sorted.end());
-    return *at;
-  }
-  double slow() const {
-    return static_cast<double>(
-        std::count_if(nanos.begin(), nanos.end(), [](std::uint32_t n) { return n > kSlowNanos; }));
+    const auto slow = nanos.end() - std::upper_bound(nanos.begin(), nanos.end(), kSlowNanos);
+    return {slots, total / static_cast<double>(nanos.size()), at(0.99), at(0.9999), at(1.0), static_cast<double>(slow)};
   }
 };
 
@@ -92,29 +92,28 @@ template <typename PageTable>
 Latencies churn(const std::vector<Key>& keys, std::size_t frames, std::size_t ops, int sizing) {
   PageTable table(sizing);
   for (std::size_t i = 0; i < frames; ++i) table.insert(keys[i].file, keys[i].page, static_cast<FrameId>(i));
-  Latencies run;
-  run.slots = table.bucketCount();
-  run.nanos.reserve(ops);
+  std::vector<std::uint32_t> nanos;
+  nanos.reserve(ops);
   for (std::size_t i = 0; i < ops; ++i) {
     const Key& oldest = keys[i];
     const Key& fresh = keys[frames + i];
     table.remove(oldest.file, oldest.page);
     const Clock::time_point start = Clock::now();
     table.insert(fresh.file, fresh.page, static_cast<FrameId>(i % frames));
-    run.nanos.push_back(nanosSince(start));
+    nanos.push_back(nanosSince(start));
   }
-  return run;
+  return Latencies::of(std::move(nanos), table.bucketCount());
 }
 
 // The clock's own cost: two reads with nothing between.
 Latencies timer(const std::vector<Key>&, std::size_t, std::size_t ops, int) {
-  Latencies run;
-  run.nanos.reserve(ops);
+  std::vector<std::uint32_t> nanos;
+  nanos.reserve(ops);
   for (std::size_t i = 0; i < ops; ++i) {
     const Clock::time_point start = Clock::now();
-    run.nanos.push_back(nanosSince(start));
+    nanos.push_back(nanosSince(start));
   }
-  return run;
+  return Latencies::of(std::move(nanos), 0);
 }
 
 struct Contender {
@@ -196,19 +195,19 @@ int run(int argc, char** argv) {
     std::vector<std::vector<Latencies>> runs(count);
     for (int r = 0; r < o.runs; ++r) {
       for (std::size_t k = 0; k < count; ++k) {
-        const Contender& c = kContenders[(k + static_cast<std::size_t>(r)) % count];
-        const int sizing = c.table ? BufHashTbl::bucketCountFor(frames) : static_cast<int>(frames);
-        runs[(k + static_cast<std::size_t>(r)) % count].push_back(c.run(keys, frames, o.ops, sizing));
+        const std::size_t c = (k + static_cast<std::size_t>(r)) % count;
+        const int sizing = kContenders[c].table ? BufHashTbl::bucketCountFor(frames) : static_cast<int>(frames);
+        runs[c].push_back(kContenders[c].run(keys, frames, o.ops, sizing));
       }
     }
     for (std::size_t c = 0; c < count; ++c) {
       std::vector<double> means, p99, p9999, longest, slow;
       for (const Latencies& l : runs[c]) {
-        means.push_back(l.mean());
-        p99.push_back(l.quantile(0.99));
-        p9999.push_back(l.quantile(0.9999));
-        longest.push_back(l.quantile(1.0) / 1000);
-        slow.push_back(l.slow());
+        means.push_back(l.mean);
+        p99.push_back(l.p99);
+        p9999.push_back(l.p9999);
+        longest.push_back(l.longest / 1000);
+        slow.push_back(l.slow);
       }
       const std::size_t slots = runs[c][0].slots;
       const double load = slots == 0 ? 0 : static_cast<double>(frames) / static_cast<double>(slots);
