@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +110,12 @@ void measure(const char* placement, const char* spacing, std::size_t count,
   }
   int status = 0;
   waitpid(child, &status, 0);
+  // A reader that stops early (`| head`) ends the child by SIGPIPE: end the
+  // same way, silently, as any program writing into a closed pipe does.
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+  }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s, %s: the child failed\n", placement, spacing);
     std::exit(1);
