@@ -6,12 +6,16 @@
 // next prime; it prints the worst such search and checks that
 // bucketCountFor gives that prime. The micro-benchmark `bucketCountFor` times
 // the frame count found.
+//
+//   morvane_bucket_count_worst [LIMIT]   only searches that end at a prime up
+//                                        to LIMIT (16 to INT_MAX, the default)
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "bufHashTbl.h"
@@ -35,10 +39,16 @@ std::uint64_t divisions(std::uint64_t n, std::uint64_t factor) {
 
 }  // namespace
 
-int main() {
-  constexpr std::uint64_t kLimit = INT_MAX;  // every search ends at INT_MAX, a prime, at the latest
+int main(int argc, char** argv) {
+  // Every search ends at INT_MAX, a prime, at the latest; a lower limit leaves
+  // out the search that runs past it.
+  const std::uint64_t limit = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : INT_MAX;
+  if (argc > 2 || limit < 16 || limit > INT_MAX) {
+    std::fprintf(stderr, "usage: morvane_bucket_count_worst [LIMIT], LIMIT from 16 to %d\n", INT_MAX);
+    return 2;
+  }
   constexpr std::uint64_t kStep = morvane::BufHashTbl::kChainsPerFrame;
-  std::vector<std::uint32_t> primes;  // up to the root of kLimit
+  std::vector<std::uint32_t> primes;  // up to the root of INT_MAX
   {
     constexpr std::uint32_t kRoot = 46341;
     std::vector<bool> composite(kRoot + 1);
@@ -52,8 +62,8 @@ int main() {
   std::vector<std::uint32_t> factor(kSegment);           // smallest prime factor, 0 for a prime
   std::uint64_t start = kStep, sum = 0, candidates = 0;  // the search from `start` so far
   std::uint64_t worst = 0, worstStart = 0, worstEnd = 0, worstCandidates = 0;
-  for (std::uint64_t low = 0; low <= kLimit; low += kSegment) {
-    const std::uint64_t high = std::min(low + kSegment, kLimit + 1);
+  for (std::uint64_t low = 0; low <= limit; low += kSegment) {
+    const std::uint64_t high = std::min(low + kSegment, limit + 1);
     std::fill(factor.begin(), factor.end(), 0);
     for (const std::uint64_t p : primes) {
       if (p * p >= high) break;
@@ -80,6 +90,7 @@ int main() {
   }
   const std::uint64_t frames = worstStart / kStep;
   const int answer = morvane::BufHashTbl::bucketCountFor(frames);
+  if (limit < INT_MAX) std::printf("up to %llu: ", static_cast<unsigned long long>(limit));
   std::printf("longest search: bucketCountFor(%llu) tries %llu candidates from %llu to %d, %llu divisions\n",
               static_cast<unsigned long long>(frames), static_cast<unsigned long long>(worstCandidates),
               static_cast<unsigned long long>(worstStart), answer, static_cast<unsigned long long>(worst));

@@ -6,7 +6,9 @@ the testing and performance guides need nothing of the others). Each ```sh
 block runs in turn from the checkout's root, as one bash script (so that a
 block reads as a session typed into one shell), stopping at the first
 failure. A shell block fenced otherwise (```bash, ```console, ...) is refused,
-not skipped, so that no command escapes the run.
+not skipped, so that no command escapes the run. A ```text block that follows
+an sh block with only blank lines between quotes that block's output: what the
+block prints on its standard output must be those lines, exactly.
 
   tools/readme_commands.py [--mutation-elsewhere] CHECKOUT
   tools/readme_commands.py --without-gtest CHECKOUT
@@ -36,12 +38,14 @@ SHORTEN = {
     "--benchmark_repetitions=7 --benchmark_min_time=0.25":
         "--benchmark_repetitions=1 --benchmark_min_time=0.001 --benchmark_filter=-entries:1048576",
     "-max_total_time=3600": "-max_total_time=20",
-    'bench/morvane_replay "$pool"': 'bench/morvane_replay "$pool" --rounds 1 --accesses 500000',
-    "bench/sweep.py chains build/": "bench/sweep.py chains --rounds 1 --accesses 500000 build/",
+    'bench/morvane_replay "$pool"': 'bench/morvane_replay "$pool" --rounds 1 --accesses 200000',
+    "bench/sweep.py chains build/": "bench/sweep.py chains --rounds 1 --accesses 200000 build/",
     # the pool-size sweep at two pools, on the first 300,000 accesses
     "bench/sweep.py pools build/": "bench/sweep.py pools --rounds 1 --accesses 300000 --pools 1000,20000 build/",
-    '"$frames" --synthetic engine-churn': '"$frames" --synthetic engine-churn --accesses 300000',
+    '"$frames" --synthetic engine-churn': '"$frames" --synthetic engine-churn --accesses 200000',
     "bench/morvane_churn\n": "bench/morvane_churn --ops 100000 --runs 1\n",
+    # the longest search among chain counts up to 10^8, not 2^31
+    "bench/morvane_bucket_count_worst\n": "bench/morvane_bucket_count_worst 100000000\n",
 }
 # Proof that installing the library needs neither GoogleTest nor Google Benchmark.
 HIDE = {
@@ -62,22 +66,26 @@ MUTATION = "tools/mutate.py"
 
 
 def fenced(text, name):
-    """Yields the ```sh blocks of `text`, each as a list of lines."""
-    inside, block = False, None
+    """Yields the ```sh blocks of `text`, each as a list of lines, with the
+    lines of the ```text block that quotes its output, or None."""
+    blocks, inside, block, gap = [], False, None, []  # (fence, lines, lines since the previous block)
     for number, line in enumerate(text.splitlines(), 1):
         if not line.startswith("```"):
-            if block is not None:
-                block.append(line)
+            (block if inside else gap).append(line)
             continue
         if inside:
-            if block is not None:
-                yield block
-            inside, block = False, None
+            blocks.append((fence, block, gap))
+            inside, gap = False, []
             continue
         fence = line[3:].strip()
         if fence in SHELL_FENCES:
             sys.exit(f"{name}:{number}: a shell block fenced '{fence}'; fence it 'sh' so that it is run")
-        inside, block = True, ([] if fence == "sh" else None)
+        inside, block = True, []
+    for index, (fence, lines, _) in enumerate(blocks):
+        if fence == "sh":
+            following = blocks[index + 1] if index + 1 < len(blocks) else None
+            quoted = following and following[0] == "text" and not "".join(following[2]).strip()
+            yield lines, (following[1] if quoted else None)
 
 
 DEMO_OUTPUT = "000010000200003 000010000200003\n0000200003 0000200003\n00003 00003\n"
@@ -89,7 +97,7 @@ def without_gtest(checkout):
     own build tree, which it then hands back to GoogleTest: the full quick
     start that follows rebuilds nothing of what this one built."""
     with open(os.path.join(checkout, "README.md")) as f:
-        quick_start = next(fenced(f.read(), "README.md"))
+        quick_start, _ = next(fenced(f.read(), "README.md"))
     commands = [line for line in quick_start if line.strip() and not line.lstrip().startswith("#")]
     if len(commands) != 2 or HIDE_GTEST[0] not in commands[0]:
         sys.exit("the README's first block is not the two quick-start commands, the first configuring the default preset")
@@ -125,7 +133,7 @@ def main():
             with open(os.path.join(checkout, name)) as f:
                 text = f.read()
             print(f"\n==== {name}", flush=True)
-            for lines in fenced(text, name):
+            for lines, quoted in fenced(text, name):
                 kept = []
                 for line in lines:
                     skip = next((s for s in skips if line.startswith(s) and (s != MUTATION or line == s)), None)
@@ -141,10 +149,17 @@ def main():
                         unused.discard(old)
                 print("\n" + "\n".join("$ " + line for line in script.splitlines()), flush=True)
                 start = time.monotonic()
-                result = subprocess.run(["bash", "-e", "-o", "pipefail", "-c", script], cwd=checkout)
-                print(f"-- {time.monotonic() - start:.0f} s, exit {result.returncode}", flush=True)
-                if result.returncode != 0:
+                with subprocess.Popen(["bash", "-e", "-o", "pipefail", "-c", script], cwd=checkout,
+                                      stdout=subprocess.PIPE if quoted is not None else None, text=True) as block:
+                    printed = []
+                    for line in block.stdout or ():
+                        print(line, end="", flush=True)
+                        printed.append(line.rstrip("\n"))
+                print(f"-- {time.monotonic() - start:.0f} s, exit {block.returncode}", flush=True)
+                if block.returncode != 0:
                     sys.exit(f"a block of {name} failed")
+                if quoted is not None and printed != quoted:
+                    sys.exit(f"{name} quotes output that its block no longer prints:\n" + "\n".join(quoted))
     if unused:
         sys.exit("no document shows any more what tools/readme_commands.py changes or skips: " +
                  ", ".join(sorted(unused)))
